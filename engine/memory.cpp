@@ -9,6 +9,10 @@ namespace vevidav {
 
 void* AllocateResult(std::size_t size) {
   if (void* block = TryAllocateResult(size)) return block;
+  ReportMemoryFailure(size);
+}
+
+void ReportMemoryFailure(std::size_t size) {
   char message[96];
   // 分配 %d 字节内存失败!
   int n = std::snprintf(message, sizeof message,

@@ -25,14 +25,26 @@ unsigned char NarrowOfPair(unsigned char first, unsigned char second) {
 
 }  // namespace
 
-Text::Text(const char* zero_terminated) {
-  if (zero_terminated != nullptr) bytes_.assign(zero_terminated);
+Text::Text(const char* zero_terminated)
+    : Text(std::string_view(zero_terminated ? zero_terminated : "")) {}
+
+// The string refuses lengths above its max_size() with std::length_error before the allocator is
+// asked: that too is memory that cannot be had.
+Text::Text(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  try {
+    bytes_.assign(bytes);
+  } catch (const std::exception&) {
+    ReportMemoryFailure(bytes.size() + 1);
+  }
 }
 
-Text::Text(std::string_view bytes) { bytes_.assign(bytes.substr(0, bytes.find('\0'))); }
-
 Text& Text::operator+=(const Text& more) {
-  bytes_.append(more.bytes_);
+  try {
+    bytes_.append(more.bytes_);
+  } catch (const std::exception&) {
+    ReportMemoryFailure(size() + more.size() + 1);
+  }
   return *this;
 }
 
