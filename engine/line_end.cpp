@@ -3,11 +3,59 @@
 
 #include "engine/text.h"
 
-#ifdef __SSE2__
+#if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
+#define VEVIDAV_X86 1
 #endif
 
 namespace vevidav {
+namespace {
+
+#ifdef VEVIDAV_X86
+// Bit i set when data[i] is CR and data[i + 1] LF, for i in [0, 64): reads 65 bytes. Compiled for
+// SSE2 even where the target does not assume it (i686); called only where the processor has it.
+__attribute__((target("sse2"))) std::uint64_t CrLfCandidates(const char* data) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::uint64_t candidates = 0;
+  for (int k = 0; k < 4; ++k) {
+    const char* at = data + 16 * k;
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    auto bits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf))));
+    candidates |= std::uint64_t{bits} << (16 * k);
+  }
+  return candidates;
+}
+
+bool ProcessorHasSse2() {
+#ifdef __SSE2__
+  return true;
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse2");
+#endif
+}
+
+bool g_wide_search = ProcessorHasSse2();
+#else
+bool g_wide_search = false;
+#endif
+
+}  // namespace
+
+bool LineEndScanner::WideSearch() { return g_wide_search; }
+
+bool LineEndScanner::UseWideSearchForTesting(bool wide) {
+  bool old = g_wide_search;
+#ifdef VEVIDAV_X86
+  g_wide_search = wide && ProcessorHasSse2();
+#else
+  (void)wide;
+#endif
+  return old;
+}
 
 bool StartsCharacter(const char* data, std::size_t from, std::size_t to, bool from_starts) {
   std::size_t run_start = to;
@@ -52,24 +100,16 @@ std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_
   };
 
   std::size_t p = from;
-#ifdef __SSE2__
+#ifdef VEVIDAV_X86
   // Lines are short: test 64 positions for CR-followed-by-LF at a time rather than start a
   // search per line.
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; p + 65 <= size; p += 64) {
-    std::uint64_t candidates = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char* at = data + p + 16 * k;
-      __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-      auto bits = static_cast<std::uint32_t>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf))));
-      candidates |= std::uint64_t{bits} << (16 * k);
-    }
-    for (; candidates != 0; candidates &= candidates - 1) {
-      take(p + static_cast<std::size_t>(__builtin_ctzll(candidates)));
-      if (found == wanted) return found;
+  if (g_wide_search) {
+    for (; p + 65 <= size; p += 64) {
+      for (std::uint64_t candidates = CrLfCandidates(data + p); candidates != 0;
+           candidates &= candidates - 1) {
+        take(p + static_cast<std::size_t>(__builtin_ctzll(candidates)));
+        if (found == wanted) return found;
+      }
     }
   }
 #endif

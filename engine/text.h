@@ -35,8 +35,8 @@ class Text {
   std::basic_string<char, std::char_traits<char>, ResultAllocator<char>> bytes_;
 };
 
-using ByteBuffer = std::vector<char, ResultAllocator<char>>;
-using TextArray = std::vector<Text, ResultAllocator<Text>>;
+using ByteBuffer = ResultVector<char>;
+using TextArray = ResultVector<Text>;
 
 // -1, 0 or 1, comparing bytes as unsigned values; a text that ends first is the smaller.
 int CompareText(const Text& a, const Text& b);
@@ -87,6 +87,11 @@ class LineEndScanner {
   // After kNone: the block's last byte is a CR that starts a character, so it begins a line end
   // if the next block starts with LF.
   bool EndsInCarriageReturn() const { return pending_cr_; }
+
+  // Whether scans take the wide (SSE2) search: where the processor has it, unless a test has
+  // asked for the plain search so that both are covered on any machine. Returns the old setting.
+  static bool WideSearch();
+  static bool UseWideSearchForTesting(bool wide);
 
  private:
   bool at_start_ = true;  // the position where the next call begins starts a character

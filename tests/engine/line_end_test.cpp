@@ -25,6 +25,17 @@ std::vector<std::size_t> LineEnds(const std::string& bytes, std::size_t block) {
   return ends;
 }
 
+// Runs `check` with the wide search (where the processor has it) and with the plain one.
+template <class Check>
+void WithEachSearch(Check check) {
+  for (bool wide : {true, false}) {
+    bool old = LineEndScanner::UseWideSearchForTesting(wide);
+    SCOPED_TRACE(wide && LineEndScanner::WideSearch() ? "wide search" : "plain search");
+    check();
+    LineEndScanner::UseWideSearchForTesting(old);
+  }
+}
+
 struct LineEndCase {
   const char* name;
   std::string bytes;
@@ -35,8 +46,10 @@ class LineEndTest : public ::testing::TestWithParam<LineEndCase> {};
 
 TEST_P(LineEndTest, SameEndsForEveryBlockSize) {
   const auto& c = GetParam();
-  for (std::size_t block = 1; block <= c.bytes.size() + 1; ++block)
-    EXPECT_EQ(LineEnds(c.bytes, block), c.ends) << "block size " << block;
+  WithEachSearch([&] {
+    for (std::size_t block = 1; block <= c.bytes.size() + 1; ++block)
+      EXPECT_EQ(LineEnds(c.bytes, block), c.ends) << "block size " << block;
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,24 +107,36 @@ std::pair<std::vector<std::size_t>, std::int64_t> SkippedLineEnds(const std::str
 // Long blocks take the wide search; compare it with the plain walk on random bytes made of line
 // ends, lone CRs and LFs, and high bytes in runs of every length.
 TEST(LineEndScanner, SkipAgreesWithTheWalkOnRandomBlocks) {
-  std::mt19937 random(2020);
-  const char alphabet[] = {'a', '\r', '\n', '\r', '\n', '\xB0', '\xA1', '\xE4', '7'};
-  for (int round = 0; round < 300; ++round) {
-    std::string bytes(random() % 700, 'x');
-    for (char& byte : bytes) byte = alphabet[random() % sizeof alphabet];
-    std::vector<std::size_t> all = WalkedLineEnds(bytes);
-    for (std::size_t block : {1, 5, 63, 64, 65, 66, 129, 200, 4096}) {
-      for (std::int64_t wanted : {1, 2, 3, 1000}) {
-        std::vector<std::size_t> every;
-        for (std::size_t i = static_cast<std::size_t>(wanted); i <= all.size(); i += wanted)
-          every.push_back(all[i - 1]);
-        auto [ends, count] = SkippedLineEnds(bytes, block, wanted);
-        ASSERT_EQ(ends, every) << "round " << round << ", block " << block << ", wanted " << wanted;
-        ASSERT_EQ(count, static_cast<std::int64_t>(all.size()));
+  WithEachSearch([] {
+    std::mt19937 random(2020);
+    const char alphabet[] = {'a', '\r', '\n', '\r', '\n', '\xB0', '\xA1', '\xE4', '7'};
+    for (int round = 0; round < 300; ++round) {
+      std::string bytes(random() % 700, 'x');
+      for (char& byte : bytes) byte = alphabet[random() % sizeof alphabet];
+      std::vector<std::size_t> all = WalkedLineEnds(bytes);
+      for (std::size_t block : {1, 5, 63, 64, 65, 66, 129, 200, 4096}) {
+        for (std::int64_t wanted : {1, 2, 3, 1000}) {
+          std::vector<std::size_t> every;
+          for (std::size_t i = static_cast<std::size_t>(wanted); i <= all.size(); i += wanted)
+            every.push_back(all[i - 1]);
+          auto [ends, count] = SkippedLineEnds(bytes, block, wanted);
+          ASSERT_EQ(ends, every) << "round " << round << ", block " << block << ", wanted "
+                                 << wanted;
+          ASSERT_EQ(count, static_cast<std::int64_t>(all.size()));
+        }
       }
     }
-  }
+  });
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+// Every x86 processor this runs on has SSE2; the 32-bit build must find it at run time.
+TEST(LineEndScanner, TakesTheWideSearchWhereTheProcessorHasIt) {
+  __builtin_cpu_init();
+  EXPECT_EQ(LineEndScanner::WideSearch(), static_cast<bool>(__builtin_cpu_supports("sse2")));
+  EXPECT_TRUE(LineEndScanner::WideSearch());
+}
+#endif
 
 TEST(StartsCharacter, FollowsThePairsFromAKnownStart) {
   const char* bytes = "\xB0\xA1\xB0x";
