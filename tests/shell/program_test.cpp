@@ -50,7 +50,8 @@ ProcessResult RunProgramIn(const TempDir& folder, const std::function<void(HWND,
   NativePath program = folder / "Vevidav.exe";
   std::filesystem::copy_file(BuiltProgram(), program);
   return RunProgram({program.native()}, {}, [&](unsigned long pid) {
-    HWND window = WaitForTopWindow(pid, [](HWND w) { return WindowTitle(w) == kTitle; });
+    HWND window = WaitForTopWindow(
+        pid, [](HWND w) { return WindowTitle(w) == kTitle; }, "the main window");
     *found_window = window != nullptr;
     if (window) drive(window, static_cast<DWORD>(pid));
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));

@@ -23,7 +23,7 @@ constexpr wchar_t kMarkerVariable[] = L"VEVIDAV_TEST_MARKER";
 
 HWND WaitForMainWindow(unsigned long pid) {
   return testing::WaitForTopWindow(
-      pid, [](HWND window) { return testing::WindowTitle(window) == kTitle; });
+      pid, [](HWND window) { return testing::WindowTitle(window) == kTitle; }, "the main window");
 }
 
 // An exit routine the tests can see from outside: it writes the file the variable names.
@@ -145,10 +145,14 @@ TEST_F(ChildTest, FatalEndShowsTheBoxEndsWithMinusOneAndSkipsTheExitRoutines) {
   bool window_enabled_under_box = false;
   ProcessResult result = RunChild("fatal_end_in_window", [&](unsigned long pid) {
     HWND window = WaitForMainWindow(pid);
-    for (int i = 0; i < 1500 && !FindWindowA("#32770", "\xB4\xED\xCE\xF3"); ++i) Sleep(20);
+    if (!window) return;
     // The box has no owner: the window stays usable under it.
-    window_enabled_under_box = window && IsWindowEnabled(window);
-    box = CloseMessageBox(pid, "\xB4\xED\xCE\xF3", std::chrono::seconds(30));  // 错误
+    HWND shown = WaitForTopWindow(
+        pid,
+        [](HWND w) { return WindowClass(w) == "#32770" && WindowTitle(w) == "\xB4\xED\xCE\xF3"; },
+        "the runtime error box");
+    window_enabled_under_box = shown && IsWindowEnabled(window);
+    if (shown) box = CloseMessageBox(pid, "\xB4\xED\xCE\xF3");  // 错误
   });
   ASSERT_TRUE(box.found);
   // 不能求余数于零

@@ -15,6 +15,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -45,10 +46,11 @@ NativePath SelfPath() {
 }
 
 ProcessResult RunChild(const std::string& name,
-                       const std::function<void(unsigned long)>& on_started) {
+                       const std::function<void(unsigned long)>& on_started,
+                       std::chrono::milliseconds deadline) {
   std::string flag = "--child=" + name;
   return RunProgram({SelfPath().native(), NativePath::string_type(flag.begin(), flag.end())}, {},
-                    on_started);
+                    on_started, deadline);
 }
 
 #ifdef _WIN32
@@ -79,10 +81,18 @@ std::string DrainPipe(HANDLE pipe) {
   return data;
 }
 
+// For failure messages: the command line with anything outside ASCII shown as '?'.
+std::string Narrow(const std::wstring& wide) {
+  std::string narrow;
+  for (wchar_t c : wide) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+  return narrow;
+}
+
 }  // namespace
 
 ProcessResult RunProgram(const std::vector<std::wstring>& argv, const std::string& input,
-                         const std::function<void(unsigned long)>& on_started) {
+                         const std::function<void(unsigned long)>& on_started,
+                         std::chrono::milliseconds deadline) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out_read, out_write, err_read, err_write, in_read, in_write;
   CreatePipe(&out_read, &out_write, &inherit, 0);
@@ -123,16 +133,24 @@ ProcessResult RunProgram(const std::vector<std::wstring>& argv, const std::strin
       WriteFile(in_write, input.data(), static_cast<DWORD>(input.size()), &put, nullptr);
     CloseHandle(in_write);
   });
-  std::string err;
+  std::string out, err;
+  std::thread out_reader([&] { out = DrainPipe(out_read); });
   std::thread err_reader([&] { err = DrainPipe(err_read); });
-  result.out = DrainPipe(out_read);
+  if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(deadline.count())) == WAIT_TIMEOUT) {
+    TerminateProcess(info.hProcess, 0xDEAD);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    result.timed_out = true;
+    ADD_FAILURE() << Narrow(command_line) << " was still running after " << deadline.count()
+                  << " ms and was ended";
+  }
+  out_reader.join();
   err_reader.join();
   feeder.join();
-  WaitForSingleObject(info.hProcess, INFINITE);
   if (watcher.joinable()) watcher.join();
   DWORD code = 0;
   GetExitCodeProcess(info.hProcess, &code);
   result.exit_code = static_cast<int>(code);
+  result.out = std::move(out);
   result.err = std::move(err);
   CloseHandle(info.hProcess);
   CloseHandle(info.hThread);
@@ -172,15 +190,50 @@ BOOL CALLBACK VisitTopWindow(HWND window, LPARAM param) {
 
 }  // namespace
 
-HWND WaitForTopWindow(unsigned long pid, const std::function<bool(HWND)>& matches,
-                      std::chrono::milliseconds timeout) {
+namespace {
+
+// True while `pid` is this process or a process that has not ended.
+bool StillRunning(DWORD pid) {
+  if (pid == GetCurrentProcessId()) return true;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) return false;
+  bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+}  // namespace
+
+HWND WatchForTopWindow(unsigned long pid, const std::function<bool(HWND)>& matches,
+                       std::chrono::milliseconds timeout) {
   TopWindowSearch search{static_cast<DWORD>(pid), &matches, nullptr};
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     EnumWindows(VisitTopWindow, reinterpret_cast<LPARAM>(&search));
-    if (search.found || std::chrono::steady_clock::now() >= deadline) return search.found;
-    Sleep(20);
+    if (search.found || std::chrono::steady_clock::now() >= deadline || !StillRunning(search.pid))
+      return search.found;
+    Sleep(20);  // polling interval, not a wait for readiness
   }
+}
+
+void EndChild(unsigned long pid) {
+  if (pid == GetCurrentProcessId()) return;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return;
+  TerminateProcess(process, 0xDEAD);
+  CloseHandle(process);
+}
+
+HWND WaitForTopWindow(unsigned long pid, const std::function<bool(HWND)>& matches,
+                      const std::string& what, std::chrono::milliseconds timeout) {
+  HWND found = WatchForTopWindow(pid, matches, timeout);
+  if (found) return found;
+  bool ended = !StillRunning(static_cast<DWORD>(pid));
+  EndChild(pid);
+  ADD_FAILURE() << "did not see " << what << " of process " << pid
+                << (ended ? ": the process ended first"
+                          : " within " + std::to_string(timeout.count()) + " ms");
+  return nullptr;
 }
 
 std::string WindowClass(HWND window) {
@@ -211,6 +264,7 @@ SeenBox CloseMessageBox(unsigned long pid, const std::string& caption,
         return WindowClass(window) == "#32770" &&
                (caption.empty() || WindowTitle(window) == caption);
       },
+      caption.empty() ? std::string("a message box") : "the message box \"" + caption + "\"",
       timeout);
   if (!box) return seen;
   seen.found = true;
@@ -233,11 +287,13 @@ SeenBox CloseMessageBox(unsigned long pid, const std::string& caption,
 #else
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& input,
-                         const std::function<void(unsigned long)>& on_started) {
+                         const std::function<void(unsigned long)>& on_started,
+                         std::chrono::milliseconds deadline) {
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (pipe(out_pipe) || pipe(err_pipe) || pipe(in_pipe)) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);  // its own group, so that a deadline ends whatever it started too
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
@@ -269,8 +325,21 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
+  auto end_by = std::chrono::steady_clock::now() + deadline;
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) break;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end_by - std::chrono::steady_clock::now());
+    if (!result.timed_out && left.count() <= 0) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      result.timed_out = true;
+      ADD_FAILURE() << argv[0] << " was still running after " << deadline.count()
+                    << " ms and was ended";
+    }
+    int wait_ms = result.timed_out ? -1 : static_cast<int>(std::max<long long>(left.count(), 1));
+    int ready = poll(fds, 2, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
@@ -284,9 +353,18 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
       }
     }
   }
-  feeder.join();
+  // A child may close its outputs and run on: the deadline holds for its end too.
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (!result.timed_out && std::chrono::steady_clock::now() >= end_by) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      result.timed_out = true;
+      ADD_FAILURE() << argv[0] << " did not end within " << deadline.count() << " ms";
+    }
+    poll(nullptr, 0, 10);  // polling interval
+  }
+  feeder.join();
   if (watcher.joinable()) watcher.join();
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
@@ -350,6 +428,26 @@ std::vector<NativePath> ListDir(const NativePath& dir) {
 
 }  // namespace vevidav::testing
 
+#ifdef _WIN32
+namespace {
+
+// Under Wine the first window must not race the start of the virtual desktop (a black screen, a
+// first box that takes many seconds): the tests begin once the desktop answers.
+class DesktopReady : public testing::Environment {
+ public:
+  void SetUp() override {
+    DWORD_PTR answer = 0;
+    auto deadline =
+        std::chrono::duration_cast<std::chrono::milliseconds>(vevidav::testing::kWindowDeadline);
+    if (!SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                             static_cast<UINT>(deadline.count()), &answer))
+      FAIL() << "the desktop window did not answer within " << deadline.count() << " ms";
+  }
+};
+
+}  // namespace
+#endif
+
 // Runs a registered child mode when asked to, else the tests.
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -360,5 +458,8 @@ int main(int argc, char** argv) {
     }
   }
   testing::InitGoogleTest(&argc, argv);
+#ifdef _WIN32
+  testing::AddGlobalTestEnvironment(new DesktopReady);
+#endif
   return RUN_ALL_TESTS();
 }

@@ -31,16 +31,26 @@ struct ProcessResult {
   std::string out;     // stdout
   std::string err;     // stderr
   unsigned long pid = 0;
+  bool timed_out = false;  // ended by the test at its deadline
 };
 
+// Deadlines sized for a busy 2-core machine, where the first window or box of a fresh Wine prefix
+// can take many seconds; each stays well under ctest's timeout so that the test, not ctest, ends
+// what it started and says what it missed.
+inline constexpr std::chrono::seconds kWindowDeadline{40};
+inline constexpr std::chrono::seconds kProcessDeadline{90};
+
 // Runs a program with arguments and optional stdin, capturing stdout and stderr.
-// `on_started` runs on a helper thread with the child's process id once it is running.
+// `on_started` runs on a helper thread with the child's process id once it is running. A child
+// still running at `deadline` is ended and the test fails, naming the program.
 ProcessResult RunProgram(const std::vector<NativePath::string_type>& argv,
                          const std::string& input = {},
-                         const std::function<void(unsigned long pid)>& on_started = {});
+                         const std::function<void(unsigned long pid)>& on_started = {},
+                         std::chrono::milliseconds deadline = kProcessDeadline);
 // Runs this test executable in child mode NAME.
 ProcessResult RunChild(const std::string& name,
-                       const std::function<void(unsigned long pid)>& on_started = {});
+                       const std::function<void(unsigned long pid)>& on_started = {},
+                       std::chrono::milliseconds deadline = kProcessDeadline);
 // The path of the running test executable.
 NativePath SelfPath();
 
@@ -67,10 +77,16 @@ void WriteSparse(const NativePath& path, const std::string& head, std::uint64_t 
 std::vector<NativePath> ListDir(const NativePath& dir);
 
 #ifdef _WIN32
-// Waits up to `timeout` for a visible top-level window of process `pid` that `matches`; nullptr
-// when none came.
+// Looks up to `timeout` for a visible top-level window of process `pid` that `matches`; nullptr
+// when none came or the process ended first. For checks that something does NOT appear.
+HWND WatchForTopWindow(unsigned long pid, const std::function<bool(HWND)>& matches,
+                       std::chrono::milliseconds timeout);
+// As WatchForTopWindow, for a window the test needs: a miss fails the test with `what` and, when
+// `pid` is a child, ends the child so that nothing waits on it.
 HWND WaitForTopWindow(unsigned long pid, const std::function<bool(HWND)>& matches,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                      const std::string& what, std::chrono::milliseconds timeout = kWindowDeadline);
+// Ends process `pid` if it is another process still running.
+void EndChild(unsigned long pid);
 std::string WindowClass(HWND window);
 std::string WindowTitle(HWND window);
 
@@ -100,9 +116,10 @@ struct SeenBox {
   int buttons = 0;        // number of Button children
 };
 // Waits up to `timeout` for a top-level #32770 window of `pid` (with `caption` when it is not
-// empty), reads it and closes it with IDOK (or IDCANCEL when it has no OK button).
+// empty), reads it and closes it with IDOK (or IDCANCEL when it has no OK button). A miss is a
+// WaitForTopWindow miss: the test fails and a child is ended.
 SeenBox CloseMessageBox(unsigned long pid, const std::string& caption,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                        std::chrono::milliseconds timeout = kWindowDeadline);
 #endif
 
 }  // namespace vevidav::testing

@@ -19,7 +19,10 @@ void Pump(ui::MainWindow* window, std::chrono::milliseconds time) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
-    Sleep(5);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() > 0)
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
   } while (std::chrono::steady_clock::now() < end);
 }
 
@@ -77,13 +80,8 @@ void MainWindowTest::Open(const ui::WindowDescription* description) {
 
 namespace {
 
-HWND WaitForDialog(bool file_dialog_only, std::chrono::milliseconds timeout) {
-  return testing::WaitForTopWindow(
-      GetCurrentProcessId(),
-      [&](HWND window) {
-        return WindowClass(window) == "#32770" && (!file_dialog_only || GetDlgItem(window, 0x47C));
-      },
-      timeout);
+bool IsDialog(HWND window, bool file_dialog_only) {
+  return WindowClass(window) == "#32770" && (!file_dialog_only || GetDlgItem(window, 0x47C));
 }
 
 // The edit inside the name field (a ComboBoxEx32 holding a ComboBox holding an Edit, all 0x47C).
@@ -103,9 +101,19 @@ HWND NameEdit(HWND dialog) {
 
 SeenDialog AnswerOpenDialog(const std::string& name, std::chrono::milliseconds timeout) {
   SeenDialog seen;
-  HWND dialog = WaitForDialog(true, timeout);
+  HWND dialog = WaitForTopWindow(
+      GetCurrentProcessId(), [](HWND window) { return IsDialog(window, true); },
+      "the open-file dialog", timeout);
   if (!dialog) return seen;
-  Sleep(200);  // let the dialog fill its fields
+  // Visible is not yet settled: read the fields once the dialog's thread runs its modal loop,
+  // which it enters only after it has filled them.
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                           static_cast<UINT>(timeout.count()), &answer)) {
+    ADD_FAILURE() << "the open-file dialog did not reach its message loop";
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return seen;
+  }
   seen.found = true;
   seen.has_owner = GetWindow(dialog, GW_OWNER) != nullptr;
   seen.name_field = WindowText(NameEdit(dialog));
@@ -127,7 +135,8 @@ SeenDialog AnswerOpenDialog(const std::string& name, std::chrono::milliseconds t
 }
 
 bool CancelAnyDialog(std::chrono::milliseconds timeout) {
-  HWND dialog = WaitForDialog(false, timeout);
+  HWND dialog = WatchForTopWindow(
+      GetCurrentProcessId(), [](HWND window) { return IsDialog(window, false); }, timeout);
   if (!dialog) return false;
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   return true;

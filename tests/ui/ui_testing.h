@@ -56,7 +56,7 @@ struct SeenDialog {
 // Waits for the open-file dialog of this process, reads it, then types `name` and presses OK, or
 // presses Cancel when `name` is empty.
 SeenDialog AnswerOpenDialog(const std::string& name,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                            std::chrono::milliseconds timeout = kWindowDeadline);
 // Closes any dialog or message box of this process that appears within `timeout` with Cancel;
 // true when one appeared.
 bool CancelAnyDialog(std::chrono::milliseconds timeout);
