@@ -12,29 +12,44 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
+# wine32:i386 runs the 32-bit build, the product; wine64 the 64-bit one.
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix
-  g++-mingw-w64-i686-posix wine wine64 fonts-wine fonts-wqy-microhei xvfb xdotool x11-utils
-  imagemagick locales time zip unzip)
+  g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine fonts-wqy-microhei xvfb xdotool
+  x11-utils imagemagick locales time zip unzip)
 
 log() { printf '\033[1m== %s\033[0m\n' "$*" >&2; }
+
+# The step under way, named when dev.sh ends with a failure.
+STEP=
+step() { STEP=$*; log "$*"; }
+fail() {
+  printf '\033[1;31mdev.sh: %s\033[0m\n' "$*" >&2
+  exit 1
+}
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 setup_packages() {
+  STEP="checking the packages"
   local missing=()
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    step "adding the i386 architecture (for wine32)"
+    as_root dpkg --add-architecture i386 || fail "dpkg --add-architecture i386 failed"
+  fi
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
-    log "installing ${missing[*]}"
-    as_root apt-get update -q
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+    step "installing ${missing[*]}"
+    as_root apt-get update -q || fail "apt-get update failed"
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends \
+      "${missing[@]}" || fail "apt-get install ${missing[*]} failed"
   fi
   if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
-    log "generating the zh_CN.UTF-8 locale"
+    step "generating the zh_CN.UTF-8 locale"
     as_root sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
     grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-    as_root locale-gen >/dev/null
+    as_root locale-gen >/dev/null || fail "locale-gen failed"
   fi
 }
 
@@ -45,21 +60,32 @@ wine_env() {
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 }
 
+# A prefix made before wine32 was installed starts no program at all (kernel32.dll not found):
+# one without syswow64, or without our marker, is made again from nothing.
 setup_wine() {
   wine_env
-  if [ ! -f "$WINEPREFIX/.vevidav-ready" ]; then
-    log "creating the Wine prefix in build/wineprefix"
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 </dev/null
-    # A virtual desktop: windows get a frame and caption without a window manager, closes are fast.
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 </dev/null
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 </dev/null
-    wineserver -w
-    local marlett
-    marlett=$(dpkg -L fonts-wine | grep -i 'marlett.ttf$' | head -n1)
-    [ -n "$marlett" ] && cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
-    touch "$WINEPREFIX/.vevidav-ready"
+  if [ -f "$WINEPREFIX/.vevidav-ready" ] && [ -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+    return 0
   fi
+  step "creating the Wine prefix in build/wineprefix"
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  local status=0
+  wineboot -i >/dev/null 2>&1 </dev/null || status=$?
+  [ $status = 0 ] || fail "wineboot -i failed with status $status (is wine32:i386 installed?)"
+  [ -d "$WINEPREFIX/drive_c/windows/syswow64" ] ||
+    fail "the new Wine prefix has no drive_c/windows/syswow64: wine32:i386 is missing"
+  # A virtual desktop: windows get a frame and caption without a window manager, closes are fast.
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 </dev/null ||
+    fail "could not set Wine's virtual desktop"
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 </dev/null ||
+    fail "could not set the virtual desktop's size"
+  wineserver -w
+  local marlett
+  marlett=$(dpkg -L fonts-wine | grep -i 'marlett.ttf$' | head -n1)
+  [ -n "$marlett" ] && cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+  touch "$WINEPREFIX/.vevidav-ready"
 }
 
 XVFB_PID=
@@ -69,54 +95,93 @@ start_xvfb() {
   Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=:$n
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "Xvfb did not start" >&2
-  return 1
+  STEP="starting Xvfb on :$n"
+  for _ in $(seq 100); do
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb :$n ended at once (is xvfb installed?)"
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xvfb :$n did not answer within 10 s"
 }
 
 WINESERVER_UP=
 start_wineserver() {
-  wineserver -p
-  wine wineboot >/dev/null 2>&1 </dev/null
+  # A persistent server left by an earlier run that crashed would hold the prefix: end it first.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  STEP="starting the wineserver"
   WINESERVER_UP=1
+  wineserver -p || fail "wineserver -p failed"
+  local status=0
+  wine wineboot >/dev/null 2>&1 </dev/null || status=$?
+  [ $status = 0 ] || fail "wine wineboot failed with status $status; the prefix may be broken (rm -rf build/wineprefix)"
 }
 
 cleanup() {
+  local status=$?
   if [ -n "$WINESERVER_UP" ]; then wineserver -k 2>/dev/null || true; fi
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  if [ $status != 0 ] && [ -n "$STEP" ]; then
+    printf '\033[1;31mdev.sh: failed while %s (status %s)\033[0m\n' "$STEP" "$status" >&2
+  fi
+  exit $status
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
+# Configures every time (quick), so that a changed preset is taken up, then builds `target` (all
+# when empty) of each preset.
+configure() {
+  local preset=$1 output
+  STEP="configuring $preset (cmake --preset $preset)"
+  if ! output=$(cmake --preset "$preset" 2>&1); then
+    printf '%s\n' "$output" >&2
+    fail "cmake --preset $preset failed"
+  fi
+}
+build() {
+  local preset=$1 target=${2:-}
+  configure "$preset"
+  step "building $preset${target:+ ($target)}"
+  cmake --build --preset "$preset" ${target:+--target "$target"} || fail "building $preset failed"
+}
 configure_and_build() {
   local preset
-  for preset in "$@"; do
-    [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
-    log "building $preset"
-    cmake --build --preset "$preset"
-  done
+  for preset in "$@"; do build "$preset"; done
 }
 
 cmd_setup() { setup_packages; setup_wine; }
 
+# Each suite runs to its end whatever the others did; the status fails if any failed.
 cmd_test() {
   setup_packages
   setup_wine
   configure_and_build native win64 win32
-  local status=0
-  log "native tests"
-  ctest --preset native -j2 || status=1
-  start_xvfb
-  start_wineserver
-  log "Windows tests under Wine (display $DISPLAY)"
-  ctest --preset win64 || status=1
-  [ $status = 0 ] && log "all tests passed" || log "TESTS FAILED"
-  return $status
+  local failed=()
+  step "native tests"
+  ctest --preset native -j2 || failed+=(native)
+  headless
+  # The 32-bit build is the product; the 64-bit twin runs the same suite.
+  local preset
+  for preset in win32 win64; do
+    step "Windows tests of $preset under Wine (display $DISPLAY)"
+    ctest --preset "$preset" || failed+=("$preset")
+  done
+  STEP=
+  if [ ${#failed[@]} = 0 ]; then
+    log "all tests passed: native, win32, win64"
+    return 0
+  fi
+  printf '\033[1;31mdev.sh: tests failed in: %s\033[0m\n' "${failed[*]}" >&2
+  return 1
 }
 
 cmd_sample() {
   setup_packages
   configure_and_build native-release
   local out=build/sample
+  STEP="splitting the sample"
   mkdir -p "$out"
   build/native-release/tools/make-stocklist --lines 4321 --seed 7 > "$out/库存清单.txt"
   log "splitting build/sample/库存清单.txt into pieces of 1000 lines"
@@ -124,22 +189,22 @@ cmd_sample() {
 }
 
 VEVIDAV_TITLE='Vevidav byRedivez v20.04.23'
+# The product: the 32-bit program.
+VEVIDAV_EXE=build/win32/shell/Vevidav.exe
 
 # Starts the window program under Wine in the background; sets WINDOW_PID and WINDOW_ID.
 WINDOW_PID=
 WINDOW_ID=
 start_window() {
-  wine build/win64/shell/Vevidav.exe >/dev/null 2>&1 </dev/null &
+  STEP="starting $VEVIDAV_EXE"
+  wine "$VEVIDAV_EXE" >/dev/null 2>&1 </dev/null &
   WINDOW_PID=$!
   for _ in $(seq 200); do
     WINDOW_ID=$(xdotool search --name "$VEVIDAV_TITLE" 2>/dev/null | head -n1 || true)
     [ -n "$WINDOW_ID" ] && break
     sleep 0.1
   done
-  if [ -z "$WINDOW_ID" ]; then
-    echo "the window did not appear" >&2
-    return 1
-  fi
+  [ -n "$WINDOW_ID" ] || fail "the window of $VEVIDAV_EXE did not appear within 20 s"
   sleep 1.5  # let it paint
 }
 
@@ -155,24 +220,27 @@ headless() {
   start_xvfb
   start_wineserver
   # wineboot has started the desktop; the program must not race it (a black screen).
-  for _ in $(seq 100); do
+  STEP="waiting for Wine's virtual desktop"
+  for _ in $(seq 300); do
     xdotool search --name 'Wine desktop' >/dev/null 2>&1 && return 0
     sleep 0.1
   done
+  fail "Wine's virtual desktop did not appear within 30 s"
 }
 
 cmd_run() {
   setup_packages
   setup_wine
-  configure_and_build win64
+  build win32 Vevidav
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    log "starting Vevidav.exe under Wine on $DISPLAY; close its window to end"
-    wine build/win64/shell/Vevidav.exe >/dev/null 2>&1 </dev/null
+    step "starting the 32-bit Vevidav.exe under Wine on $DISPLAY; close its window to end"
+    wine "$VEVIDAV_EXE" >/dev/null 2>&1 </dev/null
     return
   fi
-  log "no display: starting Vevidav.exe on a virtual one"
+  log "no display: starting the 32-bit Vevidav.exe on a virtual one"
   headless
   start_window
+  STEP="taking the screenshot"
   import -window "$WINDOW_ID" build/screenshot.png
   stop_window
   log "the window as it looked: $ROOT/build/screenshot.png"
@@ -181,10 +249,11 @@ cmd_run() {
 cmd_screenshot() {
   setup_packages
   setup_wine
-  configure_and_build win64
+  build win32 Vevidav
   headless
   start_window
   mkdir -p docs
+  STEP="taking the screenshot"
   import -window "$WINDOW_ID" docs/screenshot.png
   stop_window
   log "saved docs/screenshot.png"
@@ -193,7 +262,9 @@ cmd_screenshot() {
 # The shipped build: 32-bit, each exe needing only DLLs that every Windows has.
 cmd_dist() {
   setup_packages
-  configure_and_build win32
+  build win32 Vevidav
+  build win32 vevidav-split
+  STEP="checking the programs' DLLs"
   local version exes=(build/win32/shell/Vevidav.exe build/win32/cli/vevidav-split.exe)
   version=$(sed -n 's/^project(Vevidav VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   local system='^(kernel32|user32|gdi32|comctl32|comdlg32|ole32|oleaut32|shell32|advapi32|msvcrt|version|shlwapi|ws2_32)\.dll$'
@@ -219,6 +290,7 @@ cmd_dist() {
 cmd_bench() {
   setup_packages
   configure_and_build native-release
+  STEP="running bench/run.sh"
   bench/run.sh "$@"
 }
 
