@@ -219,7 +219,10 @@ stop_window() {
 headless() {
   start_xvfb
   start_wineserver
-  # wineboot has started the desktop; the program must not race it (a black screen).
+  # Start the virtual desktop now (wineboot does not) so that the program under test does not race
+  # it (a black screen); it lives until the wineserver ends.
+  STEP="starting Wine's virtual desktop"
+  wine explorer /desktop=Default,1024x768 >/dev/null 2>&1 </dev/null &
   STEP="waiting for Wine's virtual desktop"
   for _ in $(seq 300); do
     xdotool search --name 'Wine desktop' >/dev/null 2>&1 && return 0
