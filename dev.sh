@@ -190,10 +190,14 @@ cmd_screenshot() {
   log "saved docs/screenshot.png"
 }
 
-# The shipped build: 32-bit, each exe needing only DLLs that every Windows has.
+# The shipped build: 32-bit, each exe needing only DLLs that every Windows has, stripped of its
+# symbols and debug sections, with the user's guide in code page 936 and CR LF, as Notepad on a Chinese
+# Windows reads it.
 cmd_dist() {
   setup_packages
-  configure_and_build win32
+  [ -f build/win32/build.ninja ] || cmake --preset win32 >/dev/null
+  log "building the 32-bit programs"
+  cmake --build --preset win32 --target Vevidav vevidav-split
   local version exes=(build/win32/shell/Vevidav.exe build/win32/cli/vevidav-split.exe)
   version=$(sed -n 's/^project(Vevidav VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   local system='^(kernel32|user32|gdi32|comctl32|comdlg32|ole32|oleaut32|shell32|advapi32|msvcrt|version|shlwapi|ws2_32)\.dll$'
@@ -206,19 +210,55 @@ cmd_dist() {
         bad=1
       fi
     done
+    # Both carry the version block made from project()'s version.
+    if ! strings -el "$exe" | grep -qx "$version"; then
+      echo "$exe has no version resource saying $version" >&2
+      bad=1
+    fi
   done
   [ $bad = 0 ] || return 1
+
+  local stage=build/dist
+  rm -rf "$stage"
+  mkdir -p "$stage"
+  for exe in "${exes[@]}"; do
+    i686-w64-mingw32-strip --strip-all -o "$stage/$(basename "$exe")" "$exe"
+  done
+  # The guide's name in code page 936 too: the zip then shows it right in a Chinese Windows's
+  # Explorer, which reads names without the UTF-8 flag in that code page.
+  local guide=docs/使用说明.txt guide_name
+  guide_name=$(printf '%s' "$(basename "$guide")" | iconv -f UTF-8 -t CP936)
+  if ! iconv -f UTF-8 -t CP936 "$guide" >"$stage/guide.cp936"; then
+    echo "$guide has text that code page 936 cannot hold" >&2
+    return 1
+  fi
+  sed 's/\r$//; s/$/\r/' "$stage/guide.cp936" >"$stage/$guide_name"
+  rm "$stage/guide.cp936"
+
   mkdir -p dist
   local zip=dist/Vevidav-$version-win32.zip
   rm -f "$zip"
-  zip -j -q "$zip" "${exes[@]}"
+  (cd "$stage" && LC_ALL=C zip -q -X "$ROOT/$zip" Vevidav.exe vevidav-split.exe "$guide_name")
   log "made $zip"
-  unzip -l "$zip"
+  # The listing with the guide's name shown as the terminal shows text.
+  LC_ALL=C unzip -l "$zip" | iconv -f CP936 -t UTF-8
 }
 
 cmd_bench() {
+  PACKAGES+=(rust-coreutils)  # uutils split, timed beside GNU split
   setup_packages
   configure_and_build native-release
+  if [[ " $* " == *" --wine "* ]]; then
+    # Only the splitters: no test target is needed to time them.
+    setup_wine
+    local preset
+    for preset in win32 win64; do
+      [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
+      log "building $preset vevidav-split"
+      cmake --build --preset "$preset" --target vevidav-split
+    done
+    start_wineserver
+  fi
   bench/run.sh "$@"
 }
 
