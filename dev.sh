@@ -262,7 +262,9 @@ cmd_screenshot() {
   log "saved docs/screenshot.png"
 }
 
-# The shipped build: 32-bit, each exe needing only DLLs that every Windows has.
+# The shipped build: 32-bit, each exe needing only DLLs that every Windows has, stripped of its
+# symbols and debug sections, with the user's guide in code page 936 and CR LF, as Notepad on a Chinese
+# Windows reads it.
 cmd_dist() {
   setup_packages
   build win32 Vevidav
@@ -280,19 +282,51 @@ cmd_dist() {
         bad=1
       fi
     done
+    # Both carry the version block made from project()'s version.
+    if ! strings -el "$exe" | grep -qx "$version"; then
+      echo "$exe has no version resource saying $version" >&2
+      bad=1
+    fi
   done
   [ $bad = 0 ] || return 1
+
+  local stage=build/dist
+  rm -rf "$stage"
+  mkdir -p "$stage"
+  for exe in "${exes[@]}"; do
+    i686-w64-mingw32-strip --strip-all -o "$stage/$(basename "$exe")" "$exe"
+  done
+  # The guide's name in code page 936 too: the zip then shows it right in a Chinese Windows's
+  # Explorer, which reads names without the UTF-8 flag in that code page.
+  local guide=docs/使用说明.txt guide_name
+  guide_name=$(printf '%s' "$(basename "$guide")" | iconv -f UTF-8 -t CP936)
+  if ! iconv -f UTF-8 -t CP936 "$guide" >"$stage/guide.cp936"; then
+    echo "$guide has text that code page 936 cannot hold" >&2
+    return 1
+  fi
+  sed 's/\r$//; s/$/\r/' "$stage/guide.cp936" >"$stage/$guide_name"
+  rm "$stage/guide.cp936"
+
   mkdir -p dist
   local zip=dist/Vevidav-$version-win32.zip
   rm -f "$zip"
-  zip -j -q "$zip" "${exes[@]}"
+  (cd "$stage" && LC_ALL=C zip -q -X "$ROOT/$zip" Vevidav.exe vevidav-split.exe "$guide_name")
   log "made $zip"
-  unzip -l "$zip"
+  # The listing with the guide's name shown as the terminal shows text.
+  LC_ALL=C unzip -l "$zip" | iconv -f CP936 -t UTF-8
 }
 
 cmd_bench() {
+  PACKAGES+=(rust-coreutils)  # uutils split, timed beside GNU split
   setup_packages
   configure_and_build native-release
+  if [[ " $* " == *" --wine "* ]]; then
+    # Only the splitters: no test target is needed to time them.
+    setup_wine
+    build win32 vevidav-split
+    build win64 vevidav-split
+    start_wineserver
+  fi
   STEP="running bench/run.sh"
   bench/run.sh "$@"
 }

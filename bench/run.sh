@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Throughput and memory of vevidav-split against GNU split, with cp as the copy limit.
+# Throughput and memory of vevidav-split against GNU split and uutils split, with cp as the copy
+# limit.
 #
-#   bench/run.sh [--runs N]   1 GiB stock list on /dev/shm: vevidav-split -n 3000, split -l 3000
-#                             and cp, N alternating runs each (default 5); min, median, peak RSS
+#   bench/run.sh [--runs N]   1 GiB stock list on /dev/shm: vevidav-split, GNU split and uutils
+#                             split at -n 3000 and -n 500, and cp, each with the output on tmpfs
+#                             and on the disk, N alternating rounds (default 5); min, median, RSS
+#   bench/run.sh --wine       the 32-bit and the 64-bit vevidav-split.exe under Wine on the same
+#                             input, output on tmpfs (./dev.sh bench --wine builds and sets up)
 #   bench/run.sh --big        peak RSS of one vevidav-split -n 3000 run on a 5 GiB stock list
 #   bench/run.sh --clean      remove the cached input
 #
@@ -12,7 +16,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SPLITTER=$ROOT/build/native-release/cli/vevidav-split
 GENERATOR=$ROOT/build/native-release/tools/make-stocklist
+UUTILS_SPLIT=/usr/lib/cargo/bin/coreutils/split
+WIN32_SPLITTER=$ROOT/build/win32/cli/vevidav-split.exe
+WIN64_SPLITTER=$ROOT/build/win64/cli/vevidav-split.exe
 WORK=/dev/shm/vevidav-bench
+DISK_WORK=$ROOT/build/bench-disk
 GIB=$((1024 * 1024 * 1024))
 LINES=3000
 
@@ -23,13 +31,19 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --runs=*) runs=${1#--runs=}; shift ;;
     --big) mode=big; shift ;;
+    --wine) mode=wine; shift ;;
     --clean) mode=clean; shift ;;
-    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 case $runs in '' | *[!0-9]* | 0) echo "bench: --runs needs a whole number above 0" >&2; exit 2 ;; esac
 
 say() { printf '%s\n' "$*" >&2; }
+
+if [ "$mode" = clean ]; then
+  rm -rf "$WORK" "$DISK_WORK"
+  exit 0
+fi
 
 for tool in "$SPLITTER" "$GENERATOR"; do
   [ -x "$tool" ] || { say "bench: $tool is missing: run ./dev.sh bench (it builds native-release)"; exit 1; }
@@ -58,6 +72,8 @@ make_input() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 minimum() { sort -n | head -n1; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+at_most() { awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; }
 
 machine() {
   local cpu
@@ -68,27 +84,50 @@ machine() {
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-# The pieces vevidav-split must have written for FILE: their number and their total size.
-check_pieces() {
-  local file=$1 out=$2
-  local lines size pieces want_pieces want_bytes got_bytes
-  lines=$(wc -l <"$file")  # every line of the stock list ends in CR LF
-  size=$(stat -c %s "$file")
-  want_pieces=$(((lines + LINES - 1) / LINES))
-  # Every full piece drops its last CR LF; a shorter last piece keeps it.
-  if [ $((lines % LINES)) = 0 ]; then want_bytes=$((size - 2 * want_pieces)); else want_bytes=$((size - 2 * (want_pieces - 1))); fi
-  pieces=$(find "$out" -maxdepth 1 -name '实时库存*.txt' | wc -l)
-  got_bytes=$(find "$out" -maxdepth 1 -name '实时库存*.txt' -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f\n", s }')
-  if [ "$pieces" != "$want_pieces" ] || [ "$got_bytes" != "$want_bytes" ]; then
-    say "bench: vevidav-split wrote $pieces pieces, $got_bytes bytes; expected $want_pieces pieces, $want_bytes bytes"
+# What vevidav-split writes for a text of `lines` CR LF lines and `size` bytes at `n` lines a
+# piece: "pieces bytes". Every full piece drops its last CR LF; a shorter last piece keeps it.
+vevidav_pieces() {
+  local lines=$1 size=$2 n=$3 pieces
+  pieces=$(((lines + n - 1) / n))
+  if [ $((lines % n)) = 0 ]; then echo "$pieces $((size - 2 * pieces))"; else echo "$pieces $((size - 2 * (pieces - 1)))"; fi
+}
+
+# check_output DIR PIECES BYTES [LARGEST] WHAT: the files in DIR are as many and as large in all as
+# expected (and none larger than LARGEST), or the benchmark stops: a fast wrong answer is no result.
+check_output() {
+  local dir=$1 want_pieces=$2 want_bytes=$3 largest=$4 what=$5 got_pieces got_bytes got_largest
+  read -r got_pieces got_bytes got_largest < <(find "$dir" -maxdepth 1 -type f -printf '%s\n' |
+    awk '{ n++; s += $1; if ($1 > m) m = $1 } END { printf "%d %.0f %.0f\n", n, s, m }')
+  if [ "$got_pieces" != "$want_pieces" ] || [ "$got_bytes" != "$want_bytes" ]; then
+    say "bench: $what wrote $got_pieces files, $got_bytes bytes; expected $want_pieces files, $want_bytes bytes"
+    exit 1
+  fi
+  if [ "$largest" != - ] && [ "$got_largest" -gt "$largest" ]; then
+    say "bench: $what wrote a piece of $got_largest bytes, more than $largest"
     exit 1
   fi
 }
 
-if [ "$mode" = clean ]; then
-  rm -rf "$WORK"
-  exit 0
-fi
+# supports OPTION...: vevidav-split's help names the option and a tiny split with it succeeds, so
+# the runs of options still to come join the table by themselves once they work.
+supports() {
+  local name=${1%%=*} probe=$WORK/probe
+  "$SPLITTER" --help | grep -q -- "$name" || return 1
+  rm -rf "$probe"
+  mkdir -p "$probe/out"
+  printf 'h\r\na\r\nb\r\nc\r\n' >"$probe/in.txt"
+  local ok=0
+  "$SPLITTER" "$@" -d "$probe/out" "$probe/in.txt" >/dev/null 2>&1 || ok=1
+  rm -rf "$probe"
+  return $ok
+}
+
+# The largest line with its CR LF counted, and the pieces that `-C limit` alone makes of FILE:
+# whole lines packed while they fit, a line too long for a piece alone in its own.
+pieces_by_size() {
+  LC_ALL=C awk -v limit="$2" '{ l = length($0) + 1; if (used > 0 && used + l > limit) { p++; used = 0 } used += l }
+    END { if (used > 0) p++; print p }' "$1"
+}
 
 if [ "$mode" = big ]; then
   big=$((5 * GIB))
@@ -111,11 +150,14 @@ if [ "$mode" = big ]; then
   start=$(date +%s%N)
   /usr/bin/time -f %M -o "$WORK/big-rss" "$SPLITTER" -n $LINES -d "$out" "$input" >/dev/null
   end=$(date +%s%N)
-  check_pieces "$input" "$out"
+  lines=$(wc -l <"$input")
+  size=$(stat -c %s "$input")
+  # shellcheck disable=SC2046 # two numbers
+  check_output "$out" $(vevidav_pieces "$lines" "$size" $LINES) - vevidav-split
   rss=$(cat "$WORK/big-rss")
   printf '\n%s\n\n' "$(date -u '+%Y-%m-%d'), $(machine), load $(load)"
   printf '| input | time (s) | peak RSS |\n|---|---:|---:|\n'
-  printf '| %s bytes, %s lines | %s | %.1f MiB |\n' "$(stat -c %s "$input")" "$(wc -l <"$input")" \
+  printf '| %s bytes, %s lines | %s | %.1f MiB |\n' "$size" "$lines" \
     "$(seconds $((end - start)))" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
   verdict=met
   [ "$rss" -le $((16 * 1024)) ] || verdict=MISSED
@@ -124,80 +166,197 @@ if [ "$mode" = big ]; then
 fi
 
 input=$WORK/stock-1GiB.txt
-out=$WORK/out
 if [ "$(free_kib /dev/shm)" -lt $((3 * 1024 * 1024)) ] && [ ! -f "$input" ]; then
   say "bench: /dev/shm needs about 3 GiB free (input and one set of pieces)"
   exit 1
 fi
-trap 'rm -rf "$out" "$WORK/times-"* "$WORK/rss-"*' EXIT
+trap 'rm -rf "$WORK/out" "$DISK_WORK" "$WORK/times-"* "$WORK/rss-"* "$WORK/probe"' EXIT
 make_input "$input" "$GIB"
 size=$(stat -c %s "$input")
 lines=$(wc -l <"$input")
-load_before=$(load)
-
-names=(vevidav-split split cp)
-shown=(
-  "vevidav-split -n $LINES -d OUT FILE"
-  "split -l $LINES FILE OUT/x"
-  "cp FILE OUT/copy"
-)
 rm -f "$WORK/times-"* "$WORK/rss-"*
 
-# One run: fresh output folder (not timed), then the command under /usr/bin/time for its peak
-# RSS, timed from outside in nanoseconds (date +%s%N; a sub-second run sees no clock step).
+# The runs, one entry each: what the table calls it, the command as shown, its output folder, the
+# files it must leave ("pieces bytes largest") and the run its median is compared with.
+labels=() places=() shown=() outs=() wanted=() bases=() commands=()
+# add LABEL PLACE SHOWN OUT WANTED BASE COMMAND...: one run. In COMMAND, FILE and OUT stand for the
+# input and the output folder, WFILE and WOUT for the same as Wine sees them (drive Z:).
+add() {
+  labels+=("$1") places+=("$2") shown+=("$3") outs+=("$4") wanted+=("$5") bases+=("$6")
+  shift 6
+  commands+=("$*")
+}
+
+# One run: a fresh, empty output folder (not timed), then the command under /usr/bin/time for its
+# peak RSS, timed from outside in nanoseconds (date +%s%N; a sub-second run sees no clock step).
 run_one() {
-  local i=$1
+  local i=$1 out=${outs[$1]} word command=()
   rm -rf "$out"
   mkdir -p "$out"
-  # Let the kernel finish freeing the last run's pages first, so no run pays for another's.
+  # Let the kernel finish the last run's writes and free its pages first, so no run pays for
+  # another's.
   sync
-  local command start end
-  case $i in
-    0) command=("$SPLITTER" -n "$LINES" -d "$out" "$input") ;;
-    1) command=(split -l "$LINES" "$input" "$out/x") ;;
-    2) command=(cp "$input" "$out/copy") ;;
-  esac
+  for word in ${commands[$i]}; do
+    case $word in
+      FILE) command+=("$input") ;;
+      OUT) command+=("$out") ;;
+      OUT/*) command+=("$out/${word#OUT/}") ;;
+      WFILE) command+=("$(windows_path "$input")") ;;
+      WOUT) command+=("$(windows_path "$out")") ;;
+      *) command+=("$word") ;;
+    esac
+  done
+  local start end
   start=$(date +%s%N)
   /usr/bin/time -f %M -o "$WORK/rss-last" "${command[@]}" >/dev/null
   end=$(date +%s%N)
   echo $((end - start)) >>"$WORK/times-$i"
   cat "$WORK/rss-last" >>"$WORK/rss-$i"
-  if [ "$i" = 0 ]; then check_pieces "$input" "$out"; fi
+  # shellcheck disable=SC2086 # three numbers
+  check_output "$out" ${wanted[$i]} "${labels[$i]}"
 }
 
-say "$runs alternating runs each on $size bytes ($lines lines), load $load_before ..."
-for ((r = 0; r < runs; r++)); do
-  # Each round starts with the next tool, so no tool always runs first or after the same one.
-  for ((k = 0; k < ${#names[@]}; k++)); do
-    run_one $(((r + k) % ${#names[@]}))
+# Every run once per round; each round starts one run later, so none always runs first or after
+# the same one.
+run_rounds() {
+  local r k
+  say "$runs alternating rounds of ${#labels[@]} runs on $size bytes ($lines lines), load $(load) ..."
+  for ((r = 0; r < runs; r++)); do
+    for ((k = 0; k < ${#labels[@]}; k++)); do run_one $(((r + k) % ${#labels[@]})); done
+    say "  round $((r + 1)) of $runs done"
   done
-  say "  round $((r + 1)) of $runs done"
-done
-rm -rf "$out"
+}
 
-split_median=$(median <"$WORK/times-1")
+# table BASE-NAME: the markdown table of all runs.
+table() {
+  printf '| tool | output | command | min (s) | median (s) | median / %s | MiB/s (median) | peak RSS |\n' "$1"
+  printf '|---|---|---|---:|---:|---:|---:|---:|\n'
+  local i med min rss base
+  for i in "${!labels[@]}"; do
+    med=$(median <"$WORK/times-$i")
+    min=$(minimum <"$WORK/times-$i")
+    rss=$(sort -n "$WORK/rss-$i" | tail -n1)
+    base=-
+    [ "${bases[$i]}" = - ] || base=$(ratio "$med" "$(median <"$WORK/times-${bases[$i]}")")
+    # shellcheck disable=SC2016 # the backquotes are markdown
+    printf '| %s | %s | `%s` | %s | %s | %s | %s | %.1f MiB |\n' "${labels[$i]}" "${places[$i]}" \
+      "${shown[$i]}" "$(seconds "$min")" "$(seconds "$med")" "$base" \
+      "$(awk -v s="$size" -v ns="$med" 'BEGIN { printf "%.0f", s / 1048576 / (ns / 1e9) }')" \
+      "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+  done
+}
+
+# verdict WHAT VALUE TARGET: one target line, "met" or "MISSED".
+verdict() {
+  local word=met
+  at_most "$2" "$3" || word=MISSED
+  printf '%s: %s (target at most %s): %s\n' "$1" "$2" "$3" "$word"
+}
+
+# A path as a Windows program under Wine names it: the root is drive Z:.
+windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
+
+if [ "$mode" = wine ]; then
+  [ -n "${WINEPREFIX:-}" ] || { say "bench: --wine needs dev.sh's Wine set-up: run ./dev.sh bench --wine"; exit 1; }
+  for exe in "$WIN32_SPLITTER" "$WIN64_SPLITTER"; do
+    [ -f "$exe" ] || { say "bench: $exe is missing: run ./dev.sh bench --wine (it builds win32 and win64)"; exit 1; }
+  done
+  out=$WORK/out
+  want="$(vevidav_pieces "$lines" "$size" $LINES) -"
+  # Each exe through its own loader: the 64-bit one started by plain `wine` would go through
+  # start.exe first, a cost the 32-bit one does not pay.
+  add "vevidav-split.exe, 32-bit" "tmpfs" "wine vevidav-split.exe -n $LINES -d OUT FILE (win32 build)" "$out" "$want" 1 \
+    env WINELOADER=/usr/lib/wine/wine /usr/lib/wine/wine "$WIN32_SPLITTER" -n $LINES -d WOUT WFILE
+  add "vevidav-split.exe, 64-bit" "tmpfs" "wine64 vevidav-split.exe -n $LINES -d OUT FILE (win64 build)" "$out" "$want" 1 \
+    env WINELOADER=/usr/lib/wine/wine64 /usr/lib/wine/wine64 "$WIN64_SPLITTER" -n $LINES -d WOUT WFILE
+  add "vevidav-split, native" "tmpfs" "vevidav-split -n $LINES -d OUT FILE" "$out" "$want" 1 \
+    "$SPLITTER" -n $LINES -d OUT FILE
+  load_before=$(load)
+  run_rounds
+  printf '\n%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC'), $(machine), $(wine --version)"
+  printf 'load before %s, after %s; input %s bytes, %s CR LF lines; %s runs each, alternating; FILE and OUT on /dev/shm\n\n' \
+    "$load_before" "$(load)" "$size" "$lines" "$runs"
+  table "64-bit"
+  printf '\n(Peak RSS under Wine is the Wine process, Wine'"'"'s own memory included.)\n'
+  verdict "32-bit median / 64-bit median" "$(ratio "$(median <"$WORK/times-0")" "$(median <"$WORK/times-1")")" 1.30
+  exit 0
+fi
+
+[ -x "$UUTILS_SPLIT" ] || { say "bench: $UUTILS_SPLIT is missing: install rust-coreutils (./dev.sh bench does)"; exit 1; }
+mkdir -p "$DISK_WORK"
+if [ "$(free_kib "$DISK_WORK")" -lt $((3 * 1024 * 1024)) ]; then
+  say "bench: $DISK_WORK needs about 3 GiB free for the pieces on the disk"
+  exit 1
+fi
+
+for place in tmpfs disk; do
+  if [ $place = tmpfs ]; then out=$WORK/out; else out=$DISK_WORK/out; fi
+  for n in $LINES 500; do
+    vevidav=${#labels[@]}
+    gnu=$((vevidav + 1))
+    targets[vevidav]=0.85
+    [ "$n" = $LINES ] && targets[vevidav]=0.70
+    split_want="$(((lines + n - 1) / n)) $size -"
+    add vevidav-split $place "vevidav-split -n $n -d OUT FILE" "$out" "$(vevidav_pieces "$lines" "$size" "$n") -" $gnu \
+      "$SPLITTER" -n "$n" -d OUT FILE
+    add "GNU split" $place "split -l $n FILE OUT/x" "$out" "$split_want" $gnu split -l "$n" FILE OUT/x
+    add "uutils split" $place "uutils split -l $n FILE OUT/x" "$out" "$split_want" $gnu "$UUTILS_SPLIT" -l "$n" FILE OUT/x
+    [ "$n" = $LINES ] && split_3000=$gnu
+  done
+  add cp $place "cp FILE OUT/copy" "$out" "1 $size -" "$split_3000" cp FILE OUT/copy
+done
+
+# The options still to come, each beside the plain run (row 0): one line each, and only once
+# vevidav-split does them.
+plain=0
+first_option=${#labels[@]}
+if supports --header; then
+  header=$(head -n1 "$input" | wc -c)
+  body_lines=$((lines - 1))
+  pieces=$(((body_lines + LINES - 1) / LINES))
+  full=$((body_lines / LINES))
+  add "vevidav-split --header" tmpfs "vevidav-split --header -n $LINES -d OUT FILE" "$WORK/out" \
+    "$pieces $((size - header - 2 * full + pieces * header)) -" $plain \
+    "$SPLITTER" --header -n $LINES -d OUT FILE
+fi
+if supports --encoding=utf-8; then
+  # The stock list is code page 936 text, so both rules find the same line ends.
+  add "vevidav-split --encoding=utf-8" tmpfs "vevidav-split --encoding=utf-8 -n $LINES -d OUT FILE" \
+    "$WORK/out" "$(vevidav_pieces "$lines" "$size" $LINES) -" $plain \
+    "$SPLITTER" --encoding=utf-8 -n $LINES -d OUT FILE
+fi
+if supports -C 1M; then
+  say "counting the pieces of -C 1M ..."
+  pieces=$(pieces_by_size "$input" $((1024 * 1024)))
+  # No -n: every piece but the last drops its last CR LF; the last one keeps it.
+  add "vevidav-split -C 1M" tmpfs "vevidav-split -C 1M -d OUT FILE" "$WORK/out" \
+    "$pieces $((size - 2 * (pieces - 1))) $((1024 * 1024))" $plain "$SPLITTER" -C 1M -d OUT FILE
+fi
+
+load_before=$(load)
+run_rounds
+
 printf '\n%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC'), $(machine)"
-printf 'load before %s, after %s; input %s bytes, %s CR LF lines; %s runs each, alternating; FILE and OUT on /dev/shm\n\n' \
+printf 'load before %s, after %s; input %s bytes, %s CR LF lines, on /dev/shm; %s runs each, alternating\n' \
   "$load_before" "$(load)" "$size" "$lines" "$runs"
-printf '| tool | command | min (s) | median (s) | median / split | MiB/s (median) | peak RSS |\n'
-printf '|---|---|---:|---:|---:|---:|---:|\n'
-for i in "${!names[@]}"; do
-  med=$(median <"$WORK/times-$i")
-  min=$(minimum <"$WORK/times-$i")
-  rss=$(sort -n "$WORK/rss-$i" | tail -n1)
-  # shellcheck disable=SC2016 # the backquotes are markdown
-  printf '| %s | `%s` | %s | %s | %s | %s | %s MiB |\n' "${names[$i]}" "${shown[$i]}" \
-    "$(seconds "$min")" "$(seconds "$med")" \
-    "$(awk -v a="$med" -v b="$split_median" 'BEGIN { printf "%.2f", a / b }')" \
-    "$(awk -v s="$size" -v ns="$med" 'BEGIN { printf "%.0f", s / 1048576 / (ns / 1e9) }')" \
-    "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
+printf 'output: tmpfs = /dev/shm, disk = %s (%s)\n\n' "$DISK_WORK" "$(df -PT "$DISK_WORK" | awk 'NR == 2 { print $2 }')"
+table "GNU split"
+printf '\n'
+for i in "${!labels[@]}"; do
+  case ${labels[$i]} in
+    vevidav-split)
+      verdict "${shown[$i]}, ${places[$i]}: median / GNU split's" \
+        "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${bases[$i]}")")" "${targets[$i]}"
+      ;;
+  esac
 done
-
-ratio=$(awk -v a="$(median <"$WORK/times-0")" -v b="$split_median" 'BEGIN { printf "%.2f", a / b }')
-rss=$(sort -n "$WORK/rss-0" | tail -n1)
-speed=met
-awk -v r="$ratio" 'BEGIN { exit !(r <= 0.80) }' || speed=MISSED
-memory=met
-[ "$rss" -le $((16 * 1024)) ] || memory=MISSED
-printf '\nvevidav-split median / split median: %s (target at most 0.80): %s\n' "$ratio" "$speed"
-printf 'vevidav-split peak RSS: %s KiB (target at most 16 MiB): %s\n' "$rss" "$memory"
+for ((i = first_option; i < ${#labels[@]}; i++)); do
+  verdict "${labels[$i]} / plain run" "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-$plain")")" 1.10
+done
+rss=0
+for i in "${!labels[@]}"; do
+  case ${labels[$i]} in
+    vevidav-split*) r=$(sort -n "$WORK/rss-$i" | tail -n1); [ "$r" -le "$rss" ] || rss=$r ;;
+  esac
+done
+verdict "vevidav-split peak RSS (MiB), all runs" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" 16

@@ -23,14 +23,6 @@ void Error(const std::string& message) {
   std::fprintf(stderr, "vevidav-split: %s\n", message.c_str());
 }
 
-std::string Quoted(const NativePath& path) {
-  // Appended rather than "'" + text + "'", which trips a false -Wrestrict in GCC 12 at -O3.
-  std::string quoted(1, '\'');
-  quoted += ConsoleText(path);
-  quoted += '\'';
-  return quoted;
-}
-
 std::string Pieces(std::int64_t n) { return std::to_string(n) + (n == 1 ? " piece" : " pieces"); }
 
 // The folder as a reader wants to see it: absolute, without "." or a trailing separator.
@@ -113,6 +105,17 @@ int Split(const CommandLine& command) {
   return kExitFailure;
 }
 
+// What the command line knows but the splitter does not do yet: refused, never quietly ignored.
+const char* NotSupportedYet(const CommandLine& command) {
+  if (command.from_stdin) return "reading standard input (FILE -)";
+  if (command.header_lines > 0) return "--header";
+  if (command.encoding != Encoding::kCp936) return "--encoding=utf-8";
+  if (command.max_bytes > 0) return "-C, --max-bytes";
+  if (!command.stem.empty()) return "--stem";
+  if (command.verbose) return "--verbose";
+  return nullptr;
+}
+
 int Run(const std::vector<Argument>& args) {
   CommandLine command = ParseCommandLine(args);
   switch (command.action) {
@@ -128,6 +131,10 @@ int Run(const std::vector<Argument>& args) {
       return kExitUsage;
     case CommandLine::Action::kSplit:
       break;
+  }
+  if (const char* option = NotSupportedYet(command)) {
+    Error(std::string(option) + " is not supported yet");
+    return kExitUsage;
   }
   return Split(command);
 }

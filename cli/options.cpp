@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <limits>
 #include <string_view>
 
 #include "engine/splitter.h"
@@ -24,29 +25,71 @@ bool Is(const Argument& arg, std::string_view ascii) {
   return arg.size() == ascii.size() && StartsWith(arg, ascii);
 }
 
-std::string Quoted(const Argument& arg) {
-  // Appended rather than "'" + text + "'", which trips a false -Wrestrict in GCC 12 at -O3.
-  std::string quoted(1, '\'');
-  quoted += ConsoleText(NativePath(arg));
-  quoted += '\'';
-  return quoted;
+// The same, ignoring the case of ASCII letters: encoding names are written either way.
+bool IsAnyCase(const Argument& arg, std::string_view ascii) {
+  if (arg.size() != ascii.size()) return false;
+  for (std::size_t i = 0; i < ascii.size(); ++i) {
+    auto c = arg[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<Argument::value_type>(c - 'A' + 'a');
+    if (c != static_cast<Argument::value_type>(ascii[i])) return false;
+  }
+  return true;
 }
 
-enum class Takes { kNothing, kLines, kDir };
+// Digits only, no more than `max`; false for anything else, an empty text included.
+bool ParseDigits(const Argument& text, std::int64_t max, std::int64_t* value) {
+  if (text.empty()) return false;
+  std::int64_t result = 0;
+  for (auto c : text) {
+    if (c < '0' || c > '9') return false;
+    int digit = static_cast<int>(c - '0');
+    if (result > (max - digit) / 10) return false;
+    result = result * 10 + digit;
+  }
+  *value = result;
+  return true;
+}
+
+enum class Id {
+  kLines,
+  kOutputDir,
+  kHeader,
+  kEncoding,
+  kMaxBytes,
+  kStem,
+  kVerbose,
+  kHelp,
+  kVersion
+};
+
+// Whether an option takes a value: never, always (glued on or as the next argument), or only glued
+// on with "=" (so "--header FILE" is the header of one line and a file).
+enum class Takes { kNothing, kValue, kGluedValue };
 
 struct Option {
   char short_name;  // 0: none
   std::string_view long_name;
   Takes takes;
-  CommandLine::Action action;
+  Id id;
 };
 
 constexpr Option kOptions[] = {
-    {'n', "lines", Takes::kLines, CommandLine::Action::kSplit},
-    {'d', "output-dir", Takes::kDir, CommandLine::Action::kSplit},
-    {'h', "help", Takes::kNothing, CommandLine::Action::kHelp},
-    {0, "version", Takes::kNothing, CommandLine::Action::kVersion},
+    {'n', "lines", Takes::kValue, Id::kLines},
+    {'d', "output-dir", Takes::kValue, Id::kOutputDir},
+    {0, "header", Takes::kGluedValue, Id::kHeader},
+    {0, "encoding", Takes::kValue, Id::kEncoding},
+    {'C', "max-bytes", Takes::kValue, Id::kMaxBytes},
+    {0, "stem", Takes::kValue, Id::kStem},
+    {0, "verbose", Takes::kNothing, Id::kVerbose},
+    {'h', "help", Takes::kNothing, Id::kHelp},
+    {0, "version", Takes::kNothing, Id::kVersion},
 };
+
+CommandLine Only(CommandLine::Action action) {
+  CommandLine result;
+  result.action = action;
+  return result;
+}
 
 CommandLine UsageError(std::string message) {
   CommandLine result;
@@ -55,21 +98,119 @@ CommandLine UsageError(std::string message) {
   return result;
 }
 
+bool IsSeparator(Argument::value_type c) {
+  if (c == '/' || c == NativePath::preferred_separator) return true;
+#ifdef _WIN32
+  // "C:" makes a name relative to a drive's current folder, elsewhere than the output folder.
+  if (c == ':') return true;
+#endif
+  return false;
+}
+
+// Applies one option's value; an empty string when it is good, else the usage error.
+std::string TakeValue(Id id, const Argument& value, CommandLine* result) {
+  switch (id) {
+    case Id::kLines:
+      if (!ParseLineCount(value, &result->lines)) {
+        return "invalid number of lines " + Quoted(value) +
+               ": give a whole number from 1 to 2147483647, digits only";
+      }
+      return {};
+    case Id::kOutputDir:
+      if (value.empty()) return "the output folder name is empty";
+      result->output_dir = NativePath(value);
+      return {};
+    case Id::kHeader:
+      if (!ParseLineCount(value, &result->header_lines)) {
+        return "invalid number of header lines " + Quoted(value) +
+               ": give a whole number from 1 to 2147483647, digits only";
+      }
+      return {};
+    case Id::kEncoding:
+      for (std::string_view name : {"cp936", "gbk", "ansi"}) {
+        if (IsAnyCase(value, name)) {
+          result->encoding = Encoding::kCp936;
+          return {};
+        }
+      }
+      for (std::string_view name : {"utf-8", "utf8", "bytes"}) {
+        if (IsAnyCase(value, name)) {
+          result->encoding = Encoding::kUtf8;
+          return {};
+        }
+      }
+      return "unknown encoding " + Quoted(value) +
+             ": give cp936 (also gbk, ansi) or utf-8 (also bytes)";
+    case Id::kMaxBytes:
+      if (!ParseByteCount(value, &result->max_bytes)) {
+        return "invalid size " + Quoted(value) +
+               ": give a whole number of bytes from 1, optionally followed by K, M or G";
+      }
+      return {};
+    case Id::kStem:
+      if (value.empty()) return "the name stem is empty";
+      for (auto c : value) {
+        if (IsSeparator(c)) {
+          return "the name stem " + Quoted(value) +
+                 " holds a path separator: give the folder with -d";
+        }
+      }
+      result->stem = value;
+      return {};
+    case Id::kVerbose:
+    case Id::kHelp:
+    case Id::kVersion:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ConsoleText(const NativePath& path) { return std::string(TextFromPath(path).view()); }
 
+std::string Quoted(const NativePath& path) {
+  // Appended rather than "'" + text + "'", which trips a false -Wrestrict in GCC 12 at -O3.
+  std::string quoted(1, '\'');
+  quoted += ConsoleText(path);
+  quoted += '\'';
+  return quoted;
+}
+
 bool ParseLineCount(const Argument& text, std::int64_t* lines) {
   // Strict on purpose: "+7", " 7" or "7 " are most likely a slip in a script, not a count.
-  if (text.empty()) return false;
   std::int64_t value = 0;
-  for (auto c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value > kMaxLines) return false;
-  }
-  if (value < 1) return false;
+  if (!ParseDigits(text, kMaxLines, &value) || value < 1) return false;
   *lines = value;
+  return true;
+}
+
+bool ParseByteCount(const Argument& text, std::int64_t* bytes) {
+  Argument digits = text;
+  std::int64_t unit = 1;
+  if (!digits.empty()) {
+    switch (digits.back()) {
+      case 'K':
+      case 'k':
+        unit = std::int64_t{1} << 10;
+        break;
+      case 'M':
+      case 'm':
+        unit = std::int64_t{1} << 20;
+        break;
+      case 'G':
+      case 'g':
+        unit = std::int64_t{1} << 30;
+        break;
+      default:
+        break;
+    }
+    if (unit != 1) digits.pop_back();
+  }
+  std::int64_t value = 0;
+  if (!ParseDigits(digits, std::numeric_limits<std::int64_t>::max() / unit, &value) || value < 1)
+    return false;
+  *bytes = value * unit;
   return true;
 }
 
@@ -127,25 +268,25 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
       return UsageError("unknown option '" + name + "'");
     }
 
-    if (option->takes == Takes::kNothing) {
-      if (has_glued) return UsageError("option '" + shown + "' takes no value");
-      result.action = option->action;
-      return result;
+    switch (option->takes) {
+      case Takes::kNothing:
+        if (has_glued) return UsageError("option '" + shown + "' takes no value");
+        if (option->id == Id::kHelp) return Only(CommandLine::Action::kHelp);
+        if (option->id == Id::kVersion) return Only(CommandLine::Action::kVersion);
+        result.verbose = true;
+        continue;
+      case Takes::kGluedValue:
+        if (!has_glued) glued = Argument(1, static_cast<Argument::value_type>('1'));  // the default
+        break;
+      case Takes::kValue:
+        if (!has_glued) {
+          if (i + 1 == args.size()) return UsageError("option '" + shown + "' needs a value");
+          glued = args[++i];
+        }
+        break;
     }
-    const Argument* value = &glued;
-    if (!has_glued) {
-      if (i + 1 == args.size()) return UsageError("option '" + shown + "' needs a value");
-      value = &args[++i];
-    }
-    if (option->takes == Takes::kLines) {
-      if (!ParseLineCount(*value, &result.lines)) {
-        return UsageError("invalid number of lines " + Quoted(*value) +
-                          ": give a whole number from 1 to 2147483647, digits only");
-      }
-    } else {
-      if (value->empty()) return UsageError("the output folder name is empty");
-      result.output_dir = NativePath(*value);
-    }
+    if (std::string error = TakeValue(option->id, glued, &result); !error.empty())
+      return UsageError(std::move(error));
   }
 
   if (operands.empty()) return UsageError("no file to split");
@@ -154,6 +295,8 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
   }
   if (operands[0]->empty()) return UsageError("the file name is empty");
   result.input = NativePath(*operands[0]);
+  // "-" is standard input, after "--" too, as for other tools; "./-" names a file called "-".
+  result.from_stdin = Is(*operands[0], "-");
   return result;
 }
 
@@ -161,16 +304,34 @@ std::string HelpText() {
   NativePath dir("DIR");
   std::string first = ConsoleText(PiecePath(dir, 1));
   std::string second = ConsoleText(PiecePath(dir, 2));
-  return "Usage: vevidav-split [-n LINES] [-d DIR] FILE\n"
+  std::string stem = ConsoleText(NativePath(u8"实时库存"));
+  return "Usage: vevidav-split [OPTION]... FILE\n"
          "Split FILE, a text with CR LF line ends, into pieces of LINES lines each:\n"
          "  " +
          first + ", " + second +
          ", ...\n"
          "Files of those names are replaced; the bytes are copied unchanged.\n"
+         "With FILE -, read standard input.\n"
          "\n"
          "  -n, --lines=LINES       lines per piece, 1 to 2147483647, digits only\n"
          "                          (default 3000)\n"
+         "  -C, --max-bytes=SIZE    at most SIZE bytes per piece, each line counted with\n"
+         "                          its CR LF, the header included; K, M or G after the\n"
+         "                          number for KiB, MiB, GiB. Without -n there is then no\n"
+         "                          line limit; with -n, the first limit reached ends the\n"
+         "                          piece. A line longer than SIZE gets a piece of its own\n"
          "  -d, --output-dir=DIR    the folder for the pieces (default: the current folder)\n"
+         "      --header[=H]        the first H lines (default 1) are a header that starts\n"
+         "                          every piece; a text of H lines or fewer writes nothing\n"
+         "      --encoding=ENC      how line ends are found: cp936 (also gbk, ansi; the\n"
+         "                          default) takes no CR LF inside a double-byte character,\n"
+         "                          utf-8 (also bytes) takes every CR LF\n"
+         "      --stem=TEXT         name the pieces TEXT1.txt, TEXT2.txt, ... (default " +
+         stem +
+         ");\n"
+         "                          TEXT holds no path separator: the folder is -d's\n"
+         "      --verbose           as each piece is finished, print its path, lines and\n"
+         "                          bytes, separated by tabs\n"
          "  -h, --help              show this help and exit\n"
          "      --version           show the version and exit\n"
          "\n"

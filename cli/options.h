@@ -14,13 +14,23 @@ using Argument = NativePath::string_type;
 inline constexpr std::int64_t kDefaultLines = 3000;
 inline constexpr std::int64_t kMaxLines = 2147483647;
 
+// How line ends are found: the pair rule of code page 936 (a CR right after the first byte of a
+// double-byte character is not a line end), or every CR LF as it stands.
+enum class Encoding { kCp936, kUtf8 };
+
 struct CommandLine {
   enum class Action { kSplit, kHelp, kVersion, kUsageError };
   Action action = Action::kSplit;
   std::int64_t lines = kDefaultLines;
   NativePath output_dir = NativePath(".");
   NativePath input;
-  std::string error;  // for kUsageError: what is wrong, as the console shows it
+  bool from_stdin = false;        // FILE was "-": read standard input
+  std::int64_t header_lines = 0;  // lines of header repeated in every piece; 0: none
+  Encoding encoding = Encoding::kCp936;
+  std::int64_t max_bytes = 0;  // the most bytes a piece may hold; 0: no such limit
+  Argument stem;               // the pieces' name before the number; empty: the usual 实时库存
+  bool verbose = false;        // one line per finished piece on stdout
+  std::string error;           // for kUsageError: what is wrong, as the console shows it
 };
 
 // `args` without the program's name. Options may follow the file name; "--" ends the options.
@@ -30,8 +40,15 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args);
 // A line count: decimal digits only (no sign, no spaces), 1 to kMaxLines.
 bool ParseLineCount(const Argument& text, std::int64_t* lines);
 
+// A size in bytes: digits, then optionally K, M or G (either case) for 1024, 1024² or 1024³;
+// at least 1 and no more than an int64_t holds.
+bool ParseByteCount(const Argument& text, std::int64_t* bytes);
+
 // For messages: a path or argument in the console's text (the ANSI code page on Windows).
 std::string ConsoleText(const NativePath& path);
+
+// The same in single quotes, as messages show names.
+std::string Quoted(const NativePath& path);
 
 std::string HelpText();
 std::string VersionText();

@@ -67,7 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"dir_that_looks_like_an_option", {"-d", "-n", "f"}, 3000, "-n", "f"},
         AcceptedCase{"options_after_the_file", {"f", "-n", "7", "-d", "o"}, 7, "o", "f"},
         AcceptedCase{"last_one_counts", {"-n", "5", "f", "--lines=6"}, 6, ".", "f"},
-        AcceptedCase{"dash_is_a_file", {"-"}, 3000, ".", "-"},
         AcceptedCase{"double_dash_ends_options", {"-n", "2", "--", "-d"}, 2, ".", "-d"},
         AcceptedCase{"chinese_names",
                      {"-d", "输出 目录", "库存清单.txt"},
@@ -108,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "one file at a time: extra operand '-b'"},
         RefusedCase{"empty_file_name", {""}, "the file name is empty"},
         RefusedCase{"unknown_short", {"-x", "f"}, "unknown option '-x'"},
-        RefusedCase{"unknown_long", {"--verbose", "f"}, "unknown option '--verbose'"},
+        RefusedCase{"unknown_long", {"--quiet", "f"}, "unknown option '--quiet'"},
         RefusedCase{"unknown_long_with_value", {"--foo=1", "f"}, "unknown option '--foo'"},
         RefusedCase{"long_name_run_on", {"--lines5", "f"}, "unknown option '--lines5'"},
         RefusedCase{"help_glued", {"-hx"}, "unknown option '-hx'"},
@@ -169,6 +168,154 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* a : info.param.args) name += Name(a) + "_";
       return name;
     });
+
+// What the options beyond the line count and the folder fill in; the rest keeps its default.
+struct Wanted {
+  const char* input = "f";
+  bool from_stdin = false;
+  std::int64_t header_lines = 0;
+  Encoding encoding = Encoding::kCp936;
+  std::int64_t max_bytes = 0;
+  const char* stem = "";
+  bool verbose = false;
+  std::int64_t lines = kDefaultLines;
+};
+
+struct OptionCase {
+  const char* name;
+  std::vector<const char*> args;
+  Wanted wanted;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionTest, FillsTheCommand) {
+  const OptionCase& c = GetParam();
+  CommandLine command = ParseCommandLine(Args(c.args));
+  ASSERT_EQ(command.action, CommandLine::Action::kSplit) << command.error;
+  EXPECT_EQ(command.input.native(), Arg(c.wanted.input));
+  EXPECT_EQ(command.from_stdin, c.wanted.from_stdin);
+  EXPECT_EQ(command.header_lines, c.wanted.header_lines);
+  EXPECT_EQ(command.encoding, c.wanted.encoding);
+  EXPECT_EQ(command.max_bytes, c.wanted.max_bytes);
+  EXPECT_EQ(command.stem, Arg(c.wanted.stem));
+  EXPECT_EQ(command.verbose, c.wanted.verbose);
+  EXPECT_EQ(command.lines, c.wanted.lines);
+}
+
+constexpr std::int64_t kKiB = 1024;
+constexpr std::int64_t kMiB = kKiB * 1024;
+constexpr std::int64_t kGiB = kMiB * 1024;
+constexpr std::int64_t kInt64Max = 9223372036854775807;
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, OptionTest,
+    ::testing::Values(
+        OptionCase{"dash_is_standard_input", {"-"}, {.input = "-", .from_stdin = true}},
+        OptionCase{"dash_after_double_dash", {"--", "-"}, {.input = "-", .from_stdin = true}},
+        OptionCase{"dot_slash_dash_is_a_file", {"./-"}, {.input = "./-"}},
+        OptionCase{"header_default", {"--header", "f"}, {.header_lines = 1}},
+        OptionCase{"header_given", {"--header=3", "f"}, {.header_lines = 3}},
+        OptionCase{"header_value_is_never_the_next_argument",
+                   {"--header", "f", "-n", "7"},
+                   {.header_lines = 1, .lines = 7}},
+        OptionCase{"header_largest", {"--header=2147483647", "f"}, {.header_lines = 2147483647}},
+        OptionCase{"encoding_cp936", {"--encoding=cp936", "f"}, {}},
+        OptionCase{"encoding_gbk", {"--encoding", "gbk", "f"}, {}},
+        OptionCase{"encoding_ansi_upper_case", {"--encoding=ANSI", "f"}, {}},
+        OptionCase{"encoding_utf8", {"--encoding=utf-8", "f"}, {.encoding = Encoding::kUtf8}},
+        OptionCase{
+            "encoding_utf8_upper_case", {"--encoding=UTF-8", "f"}, {.encoding = Encoding::kUtf8}},
+        OptionCase{"encoding_bytes", {"--encoding", "bytes", "f"}, {.encoding = Encoding::kUtf8}},
+        OptionCase{"encoding_last_one_counts", {"--encoding=bytes", "--encoding=gbk", "f"}, {}},
+        OptionCase{"bytes_plain", {"-C", "1", "f"}, {.max_bytes = 1}},
+        OptionCase{"bytes_glued", {"-C1000", "f"}, {.max_bytes = 1000}},
+        OptionCase{"bytes_k", {"--max-bytes=4K", "f"}, {.max_bytes = 4 * kKiB}},
+        OptionCase{"bytes_lower_k", {"--max-bytes", "4k", "f"}, {.max_bytes = 4 * kKiB}},
+        OptionCase{"bytes_m", {"-C", "1M", "f"}, {.max_bytes = kMiB}},
+        OptionCase{"bytes_g", {"-C", "3G", "f"}, {.max_bytes = 3 * kGiB}},
+        OptionCase{"bytes_leading_zeros", {"-C", "007K", "f"}, {.max_bytes = 7 * kKiB}},
+        OptionCase{"bytes_largest", {"-C", "9223372036854775807", "f"}, {.max_bytes = kInt64Max}},
+        OptionCase{"bytes_largest_g", {"-C", "8589934591G", "f"}, {.max_bytes = 8589934591 * kGiB}},
+        OptionCase{
+            "bytes_with_lines", {"-C", "1M", "-n", "500", "f"}, {.max_bytes = kMiB, .lines = 500}},
+        OptionCase{"stem", {"--stem=part_", "f"}, {.stem = "part_"}},
+        OptionCase{"stem_chinese", {"--stem", "库存 ", "f"}, {.stem = "库存 "}},
+        OptionCase{"stem_dots", {"--stem=..", "f"}, {.stem = ".."}},
+        OptionCase{"verbose", {"f", "--verbose"}, {.verbose = true}},
+        OptionCase{"all_together",
+                   {"--verbose", "--stem=s", "-C2K", "--encoding=utf-8", "--header=2", "-"},
+                   {.input = "-",
+                    .from_stdin = true,
+                    .header_lines = 2,
+                    .encoding = Encoding::kUtf8,
+                    .max_bytes = 2 * kKiB,
+                    .stem = "s",
+                    .verbose = true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#define BAD_HEADER(v) \
+  "invalid number of header lines '" v "': give a whole number from 1 to 2147483647, digits only"
+#define BAD_SIZE(v) \
+  "invalid size '" v "': give a whole number of bytes from 1, optionally followed by K, M or G"
+#define BAD_ENCODING(v) \
+  "unknown encoding '" v "': give cp936 (also gbk, ansi) or utf-8 (also bytes)"
+#define SEPARATOR(v) "the name stem '" v "' holds a path separator: give the folder with -d"
+
+INSTANTIATE_TEST_SUITE_P(
+    NewOptions, RefusedTest,
+    ::testing::Values(
+        RefusedCase{"header_zero", {"--header=0", "f"}, BAD_HEADER("0")},
+        RefusedCase{"header_empty", {"--header=", "f"}, BAD_HEADER("")},
+        RefusedCase{"header_negative", {"--header=-1", "f"}, BAD_HEADER("-1")},
+        RefusedCase{"header_too_many", {"--header=2147483648", "f"}, BAD_HEADER("2147483648")},
+        RefusedCase{"header_short_form", {"-H", "f"}, "unknown option '-H'"},
+        RefusedCase{"encoding_unknown", {"--encoding=latin1", "f"}, BAD_ENCODING("latin1")},
+        RefusedCase{"encoding_utf16", {"--encoding=utf-16", "f"}, BAD_ENCODING("utf-16")},
+        RefusedCase{"encoding_empty", {"--encoding=", "f"}, BAD_ENCODING("")},
+        RefusedCase{"encoding_at_end", {"f", "--encoding"}, "option '--encoding' needs a value"},
+        RefusedCase{"bytes_zero", {"-C", "0", "f"}, BAD_SIZE("0")},
+        RefusedCase{"bytes_zero_k", {"-C", "0K", "f"}, BAD_SIZE("0K")},
+        RefusedCase{"bytes_only_unit", {"-C", "K", "f"}, BAD_SIZE("K")},
+        RefusedCase{"bytes_empty", {"--max-bytes=", "f"}, BAD_SIZE("")},
+        RefusedCase{"bytes_negative", {"-C", "-1", "f"}, BAD_SIZE("-1")},
+        RefusedCase{"bytes_unit_first", {"-C", "K1", "f"}, BAD_SIZE("K1")},
+        RefusedCase{"bytes_two_units", {"-C", "1KK", "f"}, BAD_SIZE("1KK")},
+        RefusedCase{"bytes_decimal_unit", {"-C", "1MB", "f"}, BAD_SIZE("1MB")},
+        RefusedCase{"bytes_binary_unit", {"-C", "1KiB", "f"}, BAD_SIZE("1KiB")},
+        RefusedCase{"bytes_other_unit", {"-C", "1T", "f"}, BAD_SIZE("1T")},
+        RefusedCase{"bytes_fraction", {"-C", "1.5M", "f"}, BAD_SIZE("1.5M")},
+        RefusedCase{"bytes_space", {"-C", "1 M", "f"}, BAD_SIZE("1 M")},
+        RefusedCase{
+            "bytes_overflow", {"-C", "9223372036854775808", "f"}, BAD_SIZE("9223372036854775808")},
+        RefusedCase{"bytes_overflow_by_unit", {"-C", "8589934592G", "f"}, BAD_SIZE("8589934592G")},
+        RefusedCase{
+            "bytes_overflow_k", {"-C", "9007199254740992K", "f"}, BAD_SIZE("9007199254740992K")},
+        RefusedCase{"bytes_at_end", {"f", "-C"}, "option '-C' needs a value"},
+        RefusedCase{"bytes_lower_short_name", {"-c", "1", "f"}, "unknown option '-c'"},
+        RefusedCase{"stem_empty", {"--stem=", "f"}, "the name stem is empty"},
+        RefusedCase{"stem_slash", {"--stem=out/part", "f"}, SEPARATOR("out/part")},
+        RefusedCase{"stem_only_slash", {"--stem", "/", "f"}, SEPARATOR("/")},
+#ifdef _WIN32
+        RefusedCase{"stem_backslash", {"--stem=out\\part", "f"}, SEPARATOR("out\\part")},
+        RefusedCase{"stem_drive", {"--stem=C:part", "f"}, SEPARATOR("C:part")},
+#endif
+        RefusedCase{"stem_at_end", {"f", "--stem"}, "option '--stem' needs a value"},
+        RefusedCase{
+            "verbose_with_value", {"--verbose=1", "f"}, "option '--verbose' takes no value"},
+        RefusedCase{"dash_and_a_file", {"-", "f"}, "one file at a time: extra operand 'f'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HelpText, NamesEveryOption) {
+  std::string help = HelpText();
+  for (const char* option :
+       {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]", "--encoding=ENC",
+        "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose", "-h, --help", "--version", "FILE -"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
 
 TEST(VersionText, IsTheProductVersion) { EXPECT_EQ(VersionText(), "vevidav-split 2.0.0.4\n"); }
 

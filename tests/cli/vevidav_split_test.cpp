@@ -155,7 +155,7 @@ TEST_F(VevidavSplitTest, HelpAndVersionGoToStandardOutput) {
 
   ProcessResult help = Split({Arg("--help")});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: vevidav-split [-n LINES] [-d DIR] FILE\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: vevidav-split [OPTION]... FILE\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("--output-dir"), std::string::npos);
   EXPECT_EQ(help.err, "");
   ExpectNothingWritten();
@@ -187,6 +187,30 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"-d", "OUT", "IN", "IN"},
                       std::vector<std::string>{"IN", "-d"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Options the splitter does not do yet are refused: a split that ignored one would look done.
+class NotYetTest : public VevidavSplitTest,
+                   public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(NotYetTest, IsRefusedWithExit2) {
+  WriteBytes(input_, "a\r\nb\r\n");
+  std::vector<cli::Argument> args{Arg("-d"), out_.native()};
+  for (const std::string& a : GetParam()) args.push_back(a == "IN" ? input_.native() : Arg(a));
+  ProcessResult run = Split(args);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("is not supported yet"), std::string::npos) << run.err;
+  ExpectNothingWritten();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, NotYetTest,
+                         ::testing::Values(std::vector<std::string>{"-"},
+                                           std::vector<std::string>{"--header", "IN"},
+                                           std::vector<std::string>{"--encoding=utf-8", "IN"},
+                                           std::vector<std::string>{"-C", "1M", "IN"},
+                                           std::vector<std::string>{"--stem=x", "IN"},
+                                           std::vector<std::string>{"--verbose", "IN"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(VevidavSplitTest, NamesAnInputItCannotRead) {
   std::filesystem::create_directory(dir_ / "folder.txt");
