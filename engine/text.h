@@ -88,9 +88,15 @@ class LineEndScanner {
   // if the next block starts with LF.
   bool EndsInCarriageReturn() const { return pending_cr_; }
 
+  // CR LF pairs met so far whose CR the pair rule took as the second byte of a character (it
+  // follows an odd run of high bytes), so they were no line end. Counted only where that happens.
+  std::int64_t RejectedPairs() const { return rejected_; }
+
  private:
   bool at_start_ = true;  // the position where the next call begins starts a character
   bool pending_cr_ = false;
+  bool pending_rejected_cr_ = false;  // the last block ended in a CR that a pair took
+  std::int64_t rejected_ = 0;
 };
 
 }  // namespace vevidav
