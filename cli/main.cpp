@@ -68,31 +68,43 @@ void PrintNotes(const SplitNotes& notes, const std::string& folder) {
   auto note = [](const std::string& text) {
     std::fprintf(stderr, "vevidav-split: note: %s\n", text.c_str());
   };
+  // Built by appending: "a" + b + "c" chains trip a false -Wrestrict in GCC 12 at -O3.
   if (notes.stale_first > 0) {
-    std::string names = PieceName(notes.stale_first);
-    if (notes.stale_last > notes.stale_first) {
-      names += " " + ConsoleText(NativePath(u8"…")) + " " + PieceName(notes.stale_last);
-      note(names + " in " + folder +
-           " are left from an earlier split, not part of this one: delete them before importing");
-    } else {
-      note(names + " in " + folder +
-           " is left from an earlier split, not part of this one: delete it before importing");
+    std::string line = PieceName(notes.stale_first);
+    bool several = notes.stale_last > notes.stale_first;
+    if (several) {
+      line += ' ';
+      line += ConsoleText(NativePath(u8"…"));
+      line += ' ';
+      line += PieceName(notes.stale_last);
     }
+    line += " in ";
+    line += folder;
+    line += several ? " are left from an earlier split, not part of this one: delete them"
+                    : " is left from an earlier split, not part of this one: delete it";
+    line += " before importing";
+    note(line);
   }
   if (notes.zero_byte_at > 0) {
-    note("byte " + std::to_string(notes.zero_byte_at) + " is a zero byte: the " +
-         std::to_string(notes.unsplit_bytes) +
-         " bytes from there to the end were not split (the file may not be ANSI text, for "
-         "example Unicode)");
+    std::string line = "byte ";
+    line += std::to_string(notes.zero_byte_at);
+    line += " is a zero byte: the ";
+    line += std::to_string(notes.unsplit_bytes);
+    line +=
+        " bytes from there to the end were not split (the file may not be ANSI text, for example "
+        "Unicode)";
+    note(line);
   }
   if (notes.no_crlf) {
     note("no CR LF line end in the file (only LF or CR): it was taken as one line");
   }
   if (notes.rejected_crlf > 0) {
-    note(std::to_string(notes.rejected_crlf) +
-         (notes.rejected_crlf == 1 ? " CR LF follows" : " CR LFs follow") +
-         " a single high byte and was not taken as a line end: those lines are joined with the "
-         "next (the file may be UTF-8)");
+    std::string line = std::to_string(notes.rejected_crlf);
+    line += notes.rejected_crlf == 1
+                ? " CR LF follows a single high byte and was not taken as a line end"
+                : " CR LFs follow a single high byte and were not taken as line ends";
+    line += ": those lines are joined with the next (the file may be UTF-8)";
+    note(line);
   }
 }
 

@@ -268,7 +268,7 @@ OutputFile::~OutputFile() {
 bool OutputFile::Create(const NativePath& path, std::string* reason) {
   Close(reason);
   // Opened, looked at, then emptied: CREATE_ALWAYS would write through a link and empty the file
-  // before it could be looked at. A read-only file and a folder refuse the write access.
+  // before it could be looked at. A folder refuses the write access.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (!IsValid(file)) {
@@ -281,8 +281,11 @@ bool OutputFile::Create(const NativePath& path, std::string* reason) {
     error = ERROR_ACCESS_DENIED;  // a device
   } else if (!GetFileInformationByHandle(file, &info)) {
     error = GetLastError();
-  } else if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
-    error = ERROR_ACCESS_DENIED;  // a link or junction is not written through
+  } else if (info.dwFileAttributes &
+             (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    // A link or junction is not written through. A read-only file refuses the write access on
+    // Windows, though not always under Wine: asked again here.
+    error = ERROR_ACCESS_DENIED;
   } else if (!SetEndOfFile(file)) {
     error = GetLastError();
   }

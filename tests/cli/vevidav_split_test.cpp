@@ -283,9 +283,9 @@ TEST_F(VevidavSplitTest, RefusesAFolderAnotherSplitIsWritingInto) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "vevidav-split: another split is writing into '" + Shown(out_) +
                          "': try again when it has finished\n");
+  other.Unlock();
   ExpectNothingWritten();
 
-  other.Unlock();
   run = Split({Arg("-n1"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ListDir(out_).size(), 2u) << "pieces 1 and 2, and no lock left behind";

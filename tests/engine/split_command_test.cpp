@@ -322,6 +322,7 @@ TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
   SplitIntoDirectory(input_text_, "1", out_);
   std::string folder(TextFromPath(out_).view());
   EXPECT_EQ(shown_messages, (std::vector<Shown>{{kFolderBusy + folder, 48}}));
+  other.Unlock();
   EXPECT_EQ(Pieces(), std::vector<std::string>{});
 }
 

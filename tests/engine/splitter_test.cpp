@@ -233,13 +233,13 @@ TEST_F(SplitterTest, OneSplitAtATimePerFolder) {
   EXPECT_TRUE(refused.folder_busy);
   EXPECT_FALSE(refused.Succeeded());
   EXPECT_EQ(refused.pieces_written, 0);
-  EXPECT_TRUE(ListDir(out_).empty());
 
   // Another folder is free meanwhile; this one once the other split has ended, and no lock is
   // left in either.
   fs::create_directory(dir_ / "elsewhere");
   EXPECT_TRUE(SplitFile(input_, dir_ / "elsewhere", Options(1)).Succeeded());
   other.Unlock();
+  EXPECT_TRUE(ListDir(out_).empty());
   EXPECT_TRUE(SplitFile(input_, out_, Options(1)).Succeeded());
   EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b"}));
   EXPECT_EQ(ReadPieces(dir_ / "elsewhere"), (Pieces{"a", "b"}));
