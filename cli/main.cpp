@@ -51,6 +51,55 @@ bool CheckOutputFolder(const NativePath& dir) {
   return true;
 }
 
+std::string Name(const NativePath& path) { return ConsoleText(path.filename()); }
+
+std::string PieceName(std::int64_t number) { return Name(PiecePath(NativePath(), number)); }
+
+// What the user must know for the outcome to be the whole truth; the exit status stays as it is.
+void PrintNotes(const SplitNotes& notes, const std::string& folder) {
+  auto note = [](const std::string& text) {
+    std::fprintf(stderr, "vevidav-split: note: %s\n", text.c_str());
+  };
+  // Built by appending: "a" + b + "c" chains trip a false -Wrestrict in GCC 12 at -O3.
+  if (notes.stale_first > 0) {
+    std::string line = PieceName(notes.stale_first);
+    bool several = notes.stale_last > notes.stale_first;
+    if (several) {
+      line += ' ';
+      line += ConsoleText(NativePath(u8"…"));
+      line += ' ';
+      line += PieceName(notes.stale_last);
+    }
+    line += " in ";
+    line += folder;
+    line += several ? " are left from an earlier split, not part of this one: delete them"
+                    : " is left from an earlier split, not part of this one: delete it";
+    line += " before importing";
+    note(line);
+  }
+  if (notes.zero_byte_at > 0) {
+    std::string line = "byte ";
+    line += std::to_string(notes.zero_byte_at);
+    line += " is a zero byte: the ";
+    line += std::to_string(notes.unsplit_bytes);
+    line +=
+        " bytes from there to the end were not split (the file may not be ANSI text, for example "
+        "Unicode)";
+    note(line);
+  }
+  if (notes.no_crlf) {
+    note("no CR LF line end in the file (only LF or CR): it was taken as one line");
+  }
+  if (notes.rejected_crlf > 0) {
+    std::string line = std::to_string(notes.rejected_crlf);
+    line += notes.rejected_crlf == 1
+                ? " CR LF follows a single high byte and was not taken as a line end"
+                : " CR LFs follow a single high byte and were not taken as line ends";
+    line += ": those lines are joined with the next (the file may be UTF-8)";
+    note(line);
+  }
+}
+
 int Split(const CommandLine& command) {
   if (!CheckOutputFolder(command.output_dir)) return kExitFailure;
 
@@ -64,6 +113,11 @@ int Split(const CommandLine& command) {
   progress.Clear();
 
   std::string folder = ConsoleText(ShownFolder(command.output_dir));
+  if (result.folder_busy) {
+    Error("another split is writing into " + Quoted(ShownFolder(command.output_dir)) +
+          ": try again when it has finished");
+    return kExitFailure;
+  }
   if (result.Succeeded()) {
     if (result.pieces_written == 0) {
       std::printf("vevidav-split: no lines in %s: nothing written\n",
@@ -82,6 +136,7 @@ int Split(const CommandLine& command) {
       Error(std::string("cannot write to standard output: ") + std::strerror(errno));
       return kExitFailure;
     }
+    PrintNotes(result.notes, folder);
     return 0;
   }
 
@@ -102,6 +157,9 @@ int Split(const CommandLine& command) {
     }
     Error(line);
   }
+  for (const KeptOriginal& kept : result.kept_originals)
+    Error("the original " + Name(kept.piece) + " is kept as " + Name(kept.kept));
+  PrintNotes(result.notes, folder);
   return kExitFailure;
 }
 

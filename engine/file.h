@@ -65,7 +65,9 @@ class InputFile {
   std::uint64_t index_ = 0;
 };
 
-// A file created (or truncated) for writing, opened for nobody else meanwhile.
+// A regular file created (or truncated) for writing, opened for nobody else meanwhile. Creating
+// refuses, without waiting, a name that is a folder, a device, a pipe or a socket, a symbolic link
+// (it is not written through) and a read-only file.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -81,6 +83,39 @@ class OutputFile {
   // Closes; false when the system reports that the data did not reach the file.
   bool Close(std::string* reason);
   bool IsOpen() const;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
+#else
+  int fd_ = -1;
+#endif
+};
+
+// Whether a piece may take the place of the file at `path`: nothing there, or a writable regular
+// file that is not a link; else false with the reason. The input is checked so before it is moved
+// aside for the piece of its name.
+bool IsReplaceable(const NativePath& path, std::string* reason);
+
+// One split at a time per output folder. POSIX locks the folder itself (flock); Windows holds a
+// hidden lock file in it open for nobody else, which the system deletes when the handle closes,
+// also when the process is killed. Nothing is left behind either way.
+class FolderLock {
+ public:
+  enum class Outcome {
+    kHeld,
+    kBusy,         // another split holds the folder
+    kUnavailable,  // the folder cannot be locked (missing, read-only, no locks there): go on
+                   // unlocked and let the writes report what is wrong
+  };
+
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() { Unlock(); }
+
+  Outcome Lock(const NativePath& dir);
+  void Unlock();
 
  private:
 #ifdef _WIN32

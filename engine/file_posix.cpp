@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,31 @@ namespace {
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
 std::string Reason(int error) { return std::strerror(error); }
+
+// Why a piece cannot take a name, where the system's reason would not say it plainly.
+constexpr char kNotRegular[] = "Not a regular file";
+constexpr char kSymbolicLink[] = "Is a symbolic link, not written through";
+constexpr char kReadOnly[] = "Read-only file";
+
+// Why an open for writing failed: a FIFO without reader and a socket give ENXIO, a link ELOOP.
+std::string CreateFailure(const NativePath& path, int error) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) return kSymbolicLink;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return kNotRegular;
+  }
+  return Reason(error);
+}
+
+// Whether an open piece file may be written: a regular file with a write permission bit (root
+// could write a read-only one all the same). Empty when it may, else why not.
+std::string RefusalOf(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return Reason(errno);
+  if (!S_ISREG(info.st_mode)) return kNotRegular;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kReadOnly;
+  return {};
+}
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
@@ -236,9 +262,26 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Create(const NativePath& path, std::string* reason) {
   Close(reason);
-  fd_ = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd_ < 0) *reason = Reason(errno);
-  return fd_ >= 0;
+  // Not truncated on opening: what is there is looked at first. O_NONBLOCK keeps a FIFO without
+  // reader from holding the open forever; O_NOFOLLOW refuses a symbolic link.
+  int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    *reason = CreateFailure(path, errno);
+    return false;
+  }
+  std::string refusal = RefusalOf(fd);
+  if (refusal.empty()) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0)
+      refusal = Reason(errno);
+  }
+  if (!refusal.empty()) {
+    ::close(fd);
+    *reason = std::move(refusal);
+    return false;
+  }
+  fd_ = fd;
+  return true;
 }
 
 bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) {
@@ -257,6 +300,47 @@ bool OutputFile::Close(std::string* reason) {
 }
 
 bool OutputFile::IsOpen() const { return fd_ >= 0; }
+
+bool IsReplaceable(const NativePath& path, std::string* reason) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return true;  // nothing there: the create will say
+  if (S_ISLNK(info.st_mode)) {
+    *reason = kSymbolicLink;
+  } else if (S_ISDIR(info.st_mode)) {
+    *reason = Reason(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    *reason = kNotRegular;
+  } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    *reason = kReadOnly;
+  } else if (::access(path.c_str(), W_OK) != 0) {
+    *reason = Reason(errno);
+  } else {
+    return true;
+  }
+  return false;
+}
+
+FolderLock::Outcome FolderLock::Lock(const NativePath& dir) {
+  Unlock();
+  int fd = OpenRetrying(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return Outcome::kUnavailable;
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy ? Outcome::kBusy : Outcome::kUnavailable;
+  }
+  fd_ = fd;
+  return Outcome::kHeld;
+}
+
+void FolderLock::Unlock() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
 
 bool MoveAside(const NativePath& path, NativePath* aside, std::string* reason) {
   for (int attempt = 0; attempt < 1000; ++attempt) {

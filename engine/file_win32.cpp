@@ -267,13 +267,34 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Create(const NativePath& path, std::string* reason) {
   Close(reason);
-  handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (!IsValid(handle_)) {
+  // Opened, looked at, then emptied: CREATE_ALWAYS would write through a link and empty the file
+  // before it could be looked at. A folder refuses the write access.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (!IsValid(file)) {
     *reason = Reason(GetLastError());
-    handle_ = INVALID_HANDLE_VALUE;
     return false;
   }
+  DWORD error = 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    error = ERROR_ACCESS_DENIED;  // a device
+  } else if (!GetFileInformationByHandle(file, &info)) {
+    error = GetLastError();
+  } else if (info.dwFileAttributes &
+             (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    // A link or junction is not written through. A read-only file refuses the write access on
+    // Windows, though not always under Wine: asked again here.
+    error = ERROR_ACCESS_DENIED;
+  } else if (!SetEndOfFile(file)) {
+    error = GetLastError();
+  }
+  if (error != 0) {
+    CloseHandle(file);
+    *reason = Reason(error);
+    return false;
+  }
+  handle_ = file;
   return true;
 }
 
@@ -292,6 +313,35 @@ bool OutputFile::Close(std::string* reason) {
 }
 
 bool OutputFile::IsOpen() const { return IsValid(handle_); }
+
+bool IsReplaceable(const NativePath& path, std::string* reason) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // nothing there: the create will say
+  if (attributes &
+      (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    *reason = Reason(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
+FolderLock::Outcome FolderLock::Lock(const NativePath& dir) {
+  Unlock();
+  // Shared with nobody; the system deletes it at the last close, however the process ends.
+  NativePath path = (dir.empty() ? NativePath(L".") : dir) / L"~vevidav.lock";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (!IsValid(file)) {
+    return GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::kBusy : Outcome::kUnavailable;
+  }
+  handle_ = file;
+  return Outcome::kHeld;
+}
+
+void FolderLock::Unlock() {
+  if (IsValid(handle_)) CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
 
 bool MoveAside(const NativePath& path, NativePath* aside, std::string* reason) {
   for (int attempt = 0; attempt < 1000; ++attempt) {

@@ -77,6 +77,10 @@ std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_
                                   std::int64_t wanted, std::size_t* last_end) {
   std::int64_t found = 0;
   if (size == 0) return found;
+  if (from == 0 && pending_rejected_cr_) {
+    pending_rejected_cr_ = false;
+    if (data[0] == '\n') ++rejected_;
+  }
   if (from == 0 && pending_cr_) {
     pending_cr_ = false;
     if (data[0] == '\n') {
@@ -96,6 +100,8 @@ std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_
     if (starts) {
       *last_end = scan;
       ++found;
+    } else {
+      ++rejected_;
     }
   };
 
@@ -125,10 +131,14 @@ std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_
 
   if (scan >= size) return found;
   // A CR as the block's last byte may begin a line end that the next block completes.
-  if (data[size - 1] == '\r' && StartsCharacter(data, scan, size - 1, at_start_)) {
-    pending_cr_ = true;
-    at_start_ = true;
-    return found;
+  if (data[size - 1] == '\r') {
+    if (StartsCharacter(data, scan, size - 1, at_start_)) {
+      pending_cr_ = true;
+      at_start_ = true;
+      return found;
+    }
+    // A pair took this CR: with an LF next it is a CR LF that is no line end.
+    pending_rejected_cr_ = true;
   }
   at_start_ = StartsCharacter(data, scan, size, at_start_);
   return found;

@@ -20,6 +20,50 @@ constexpr char kNotWritten[] =
 constexpr char kInAll[] = "\xA1\xAD\xA1\xAD\xB9\xB2 ";
 // 个文件
 constexpr char kFiles[] = " \xB8\xF6\xCE\xC4\xBC\xFE";
+// 文件在分割过程中被改动：
+constexpr char kInputChanged[] =
+    "\xCE\xC4\xBC\xFE\xD4\xDA\xB7\xD6\xB8\xEE\xB9\xFD\xB3\xCC\xD6\xD0\xB1\xBB\xB8\xC4\xB6"
+    "\xAF\xA3\xBA";
+// 另一个分割正在向这个文件夹写入，请等它完成后再试：
+constexpr char kFolderBusy[] =
+    "\xC1\xED\xD2\xBB\xB8\xF6\xB7\xD6\xB8\xEE\xD5\xFD\xD4\xDA\xCF\xF2\xD5\xE2\xB8\xF6\xCE"
+    "\xC4\xBC\xFE\xBC\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xC7\xEB\xB5\xC8\xCB\xFC\xCD\xEA\xB3\xC9"
+    "\xBA\xF3\xD4\xD9\xCA\xD4\xA3\xBA";
+// 原来的 … 已另存为 …
+constexpr char kOriginal[] = "\xD4\xAD\xC0\xB4\xB5\xC4 ";
+constexpr char kKeptAs[] = " \xD2\xD1\xC1\xED\xB4\xE6\xCE\xAA ";
+// 注意：文件夹里还有以前留下的 a 到 b，不属于这次分割，导入前请删除。
+constexpr char kStaleStart[] =
+    "\xD7\xA2\xD2\xE2\xA3\xBA\xCE\xC4\xBC\xFE\xBC\xD0\xC0\xEF\xBB\xB9\xD3\xD0\xD2\xD4\xC7"
+    "\xB0\xC1\xF4\xCF\xC2\xB5\xC4 ";
+constexpr char kStaleTo[] = " \xB5\xBD ";
+constexpr char kStaleEnd[] =
+    "\xA3\xAC\xB2\xBB\xCA\xF4\xD3\xDA\xD5\xE2\xB4\xCE\xB7\xD6\xB8\xEE\xA3\xAC\xB5\xBC\xC8"
+    "\xEB\xC7\xB0\xC7\xEB\xC9\xBE\xB3\xFD\xA1\xA3";
+// 注意：文件的第 p 个字节是空字节，从那里到文件末尾的 r 个字节没有分割（这个文件可能不是 ANSI
+// 文本，例如 Unicode 文本）。
+constexpr char kZeroStart[] = "\xD7\xA2\xD2\xE2\xA3\xBA\xCE\xC4\xBC\xFE\xB5\xC4\xB5\xDA ";
+constexpr char kZeroMiddle[] =
+    " \xB8\xF6\xD7\xD6\xBD\xDA\xCA\xC7\xBF\xD5\xD7\xD6\xBD\xDA\xA3\xAC\xB4\xD3\xC4\xC7\xC0"
+    "\xEF\xB5\xBD\xCE\xC4\xBC\xFE\xC4\xA9\xCE\xB2\xB5\xC4 ";
+constexpr char kZeroEnd[] =
+    " \xB8\xF6\xD7\xD6\xBD\xDA\xC3\xBB\xD3\xD0\xB7\xD6\xB8\xEE\xA3\xA8\xD5\xE2\xB8\xF6\xCE"
+    "\xC4\xBC\xFE\xBF\xC9\xC4\xDC\xB2\xBB\xCA\xC7 ANSI \xCE\xC4\xB1\xBE\xA3\xAC\xC0\xFD\xC8"
+    "\xE7 Unicode \xCE\xC4\xB1\xBE\xA3\xA9\xA1\xA3";
+// 注意：文件里没有 CR LF 换行（只有 LF 或 CR），整个文件被当作一行。
+constexpr char kNoCrLf[] =
+    "\xD7\xA2\xD2\xE2\xA3\xBA\xCE\xC4\xBC\xFE\xC0\xEF\xC3\xBB\xD3\xD0 CR LF \xBB\xBB\xD0"
+    "\xD0\xA3\xA8\xD6\xBB\xD3\xD0 LF \xBB\xF2 CR\xA3\xA9\xA3\xAC\xD5\xFB\xB8\xF6\xCE\xC4"
+    "\xBC\xFE\xB1\xBB\xB5\xB1\xD7\xF7\xD2\xBB\xD0\xD0\xA1\xA3";
+// 注意：有 k 处 CR LF 紧跟在单个高位字节后面，没有当作换行，这些行与下一行合在了一起（文件可能是
+// UTF-8 编码）。
+constexpr char kRejectedStart[] = "\xD7\xA2\xD2\xE2\xA3\xBA\xD3\xD0 ";
+constexpr char kRejectedEnd[] =
+    " \xB4\xA6 CR LF \xBD\xF4\xB8\xFA\xD4\xDA\xB5\xA5\xB8\xF6\xB8\xDF\xCE\xBB\xD7\xD6\xBD"
+    "\xDA\xBA\xF3\xC3\xE6\xA3\xAC\xC3\xBB\xD3\xD0\xB5\xB1\xD7\xF7\xBB\xBB\xD0\xD0\xA3\xAC"
+    "\xD5\xE2\xD0\xA9\xD0\xD0\xD3\xEB\xCF\xC2\xD2\xBB\xD0\xD0\xBA\xCF\xD4\xDA\xC1\xCB\xD2"
+    "\xBB\xC6\xF0\xA3\xA8\xCE\xC4\xBC\xFE\xBF\xC9\xC4\xDC\xCA\xC7 UTF-8 \xB1\xE0\xC2\xEB"
+    "\xA3\xA9\xA1\xA3";
 // 请先选择txt文件或拖拽txt
 constexpr char kChooseFirst[] =
     "\xC7\xEB\xCF\xC8\xD1\xA1\xD4\xF1txt\xCE\xC4\xBC\xFE\xBB\xF2\xCD\xCF\xD7\xA7txt";
@@ -45,9 +89,14 @@ SplitResult CheckSplitByZero(const Text& path) {
   return result;
 }
 
-}  // namespace
+Text Number(std::uint64_t n) { return Text(std::to_string(n)); }
 
-SplitReport DescribeSplit(const Text& path, const SplitResult& result) {
+Text FileName(const NativePath& path) { return TextFromPath(path.filename()); }
+
+// What happened, before the kept originals and the notes.
+SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResult& result) {
+  if (result.folder_busy) return {Text(kFolderBusy) + TextFromPath(out_dir), kStyleExclamation};
+  if (result.input_changed) return {Text(kInputChanged) + path, kStyleExclamation};
   if (!result.input_read) return {Text(kCannotRead) + path, kStyleExclamation};
   if (result.pieces_failed == 0) return {Text(kDone), 0};
   Text message(kNotWritten);
@@ -57,6 +106,42 @@ SplitReport DescribeSplit(const Text& path, const SplitResult& result) {
   if (result.pieces_failed > static_cast<std::int64_t>(kMaxListedFailures))
     message += Text("\r\n") + kInAll + Text(std::to_string(result.pieces_failed)) + kFiles;
   return {message, kStyleExclamation};
+}
+
+}  // namespace
+
+std::vector<Text> NoteLines(const SplitNotes& notes) {
+  std::vector<Text> lines;
+  if (notes.stale_first > 0) {
+    Text line = Text(kStaleStart) + FileName(PiecePath(NativePath(), notes.stale_first));
+    if (notes.stale_last > notes.stale_first)
+      line += Text(kStaleTo) + FileName(PiecePath(NativePath(), notes.stale_last));
+    lines.push_back(line + kStaleEnd);
+  }
+  if (notes.zero_byte_at > 0) {
+    lines.push_back(Text(kZeroStart) + Number(notes.zero_byte_at) + kZeroMiddle +
+                    Number(notes.unsplit_bytes) + kZeroEnd);
+  }
+  if (notes.no_crlf) lines.push_back(Text(kNoCrLf));
+  if (notes.rejected_crlf > 0) {
+    lines.push_back(Text(kRejectedStart) + Number(static_cast<std::uint64_t>(notes.rejected_crlf)) +
+                    kRejectedEnd);
+  }
+  return lines;
+}
+
+SplitReport DescribeSplit(const Text& path, const NativePath& out_dir, const SplitResult& result) {
+  SplitReport report = Outcome(path, out_dir, result);
+  for (const KeptOriginal& kept : result.kept_originals)
+    report.message +=
+        Text("\r\n") + kOriginal + FileName(kept.piece) + kKeptAs + FileName(kept.kept);
+  std::vector<Text> notes = NoteLines(result.notes);
+  if (!notes.empty()) {
+    report.message += Text("\r\n");
+    for (const Text& note : notes) report.message += Text("\r\n") + note;
+    report.style = kStyleExclamation;
+  }
+  return report;
 }
 
 void SplitIntoDirectory(const Text& path, const Text& count, const NativePath& out_dir) {
@@ -75,7 +160,7 @@ void SplitIntoDirectory(const Text& path, const Text& count, const NativePath& o
     options.lines_per_piece = lines < 0 ? -lines : lines;
     result = SplitFile(PathFromText(path), out_dir, options);
   }
-  SplitReport report = DescribeSplit(path, result);
+  SplitReport report = DescribeSplit(path, out_dir, result);
   ShowMessage(report.message, report.style);
 }
 

@@ -62,19 +62,21 @@ class PieceWriter {
 
   // The old contents of pieces that were the input itself. Removed once the input is closed and
   // everything was written; after any failure they stay, so no line of the input is lost.
-  const std::vector<NativePath>& asides() const { return asides_; }
+  const std::vector<KeptOriginal>& asides() const { return asides_; }
 
  private:
   enum class State { kNotStarted, kOpen, kFailed };
 
   void Start() {
+    result_->last_number = number_;
     NativePath path = PiecePath(dir_, number_);
     std::string reason;
     // Creating the piece would truncate the very file being read (by its name or a hard link):
-    // rename it aside first, the open input goes on reading the old data.
+    // rename it aside first, the open input goes on reading the old data. A file the piece may
+    // not replace (read-only, a link) is not moved at all.
     NativePath aside;
     if (input_.IsSameFileAs(path)) {
-      if (!MoveAside(path, &aside, &reason)) {
+      if (!IsReplaceable(path, &reason) || !MoveAside(path, &aside, &reason)) {
         Fail(std::move(reason));
         return;
       }
@@ -87,7 +89,7 @@ class PieceWriter {
       Fail(std::move(reason));
       return;
     }
-    if (!aside.empty()) asides_.push_back(std::move(aside));
+    if (!aside.empty()) asides_.push_back({std::move(path), std::move(aside)});
     state_ = State::kOpen;
   }
 
@@ -106,7 +108,7 @@ class PieceWriter {
   std::int64_t number_ = 1;
   State state_ = State::kNotStarted;
   OutputFile file_;
-  std::vector<NativePath> asides_;
+  std::vector<KeptOriginal> asides_;
 };
 
 struct FreeBlock {
@@ -245,6 +247,44 @@ class WritePipeline {
   std::thread thread_;
 };
 
+constexpr char kInputChanged[] = "the file changed while it was being read";
+
+// The bytes from the zero byte at `zero_at` (counted from 1) to the end of the file. The size at
+// opening tells when it covers what was read; else (a pipe, a file that grew) the rest is read
+// and counted. `buffer` must be free: every write from it done.
+std::uint64_t BytesFromZero(std::uint64_t zero_at, std::uint64_t read_so_far, InputFile& input,
+                            const SplitOptions& options, char* buffer, std::size_t size) {
+  std::uint64_t total = input.Size();
+  if (total < read_so_far) {
+    total = read_so_far;
+    std::string ignored;
+    for (;;) {
+      std::int64_t got = options.read_block ? options.read_block(input, buffer, size, &ignored)
+                                            : input.Read(buffer, size, &ignored);
+      if (got <= 0) break;
+      total += static_cast<std::uint64_t>(got);
+    }
+  }
+  return total - zero_at + 1;
+}
+
+// Pieces of an earlier run that this one did not reach: the unbroken run of piece names after
+// `last` that exist in `dir`.
+void FindStalePieces(const NativePath& dir, std::int64_t last, SplitNotes* notes) {
+  std::int64_t number = last;
+  for (;;) {
+    std::error_code error;
+    if (!std::filesystem::exists(
+            std::filesystem::symlink_status(PiecePath(dir, number + 1), error)))
+      break;
+    ++number;
+  }
+  if (number > last) {
+    notes->stale_first = last + 1;
+    notes->stale_last = number;
+  }
+}
+
 }  // namespace
 
 NativePath PiecePath(const NativePath& dir, std::int64_t number) {
@@ -258,6 +298,12 @@ NativePath PiecePath(const NativePath& dir, std::int64_t number) {
 SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,
                       const SplitOptions& options) {
   SplitResult result;
+  // Two splits into one folder would write bytes of both inputs into the same pieces.
+  FolderLock lock;
+  if (lock.Lock(out_dir) == FolderLock::Outcome::kBusy) {
+    result.folder_busy = true;
+    return result;
+  }
   InputFile input;
   if (!input.Open(input_path, &result.input_error)) {
     result.input_read = false;
@@ -279,6 +325,10 @@ SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,
   bool held_cr = false;     // a CR ended the last block; its meaning is in the next one
   bool text_ended = false;  // a zero byte was met
   std::uint64_t done = 0;
+  // For the notes. Whether a CR or LF was met is looked for only until one is.
+  std::uint64_t zero_at = 0;
+  bool any_line_end = false;
+  bool any_cr_or_lf = false;
 
   for (std::uint64_t block_number = 0; !text_ended; ++block_number) {
     const std::size_t slot = block_number % kBlocks;
@@ -293,7 +343,18 @@ SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,
       pieces.Abandon();
       break;
     }
-    if (got == 0) break;
+    if (got == 0) {
+      // A regular file that ends before its size at opening was cut short by another program:
+      // its last line would be split as if it were whole.
+      if (done < input.Size()) {
+        result.input_read = false;
+        result.input_changed = true;
+        result.input_error = kInputChanged;
+        pieces.Abandon();
+      }
+      break;
+    }
+    const std::uint64_t block_start = done;
     done += static_cast<std::uint64_t>(got);
     const char* data = block;
     std::size_t size = static_cast<std::size_t>(got);
@@ -301,6 +362,10 @@ SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,
     if (const void* zero = std::memchr(data, 0, size)) {
       size = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
       text_ended = true;
+      zero_at = block_start + size + 1;
+    }
+    if (!any_cr_or_lf) {
+      any_cr_or_lf = std::memchr(data, '\r', size) != nullptr || std::memchr(data, '\n', size);
     }
 
     std::size_t written = 0;  // the block's bytes before this are dealt with
@@ -311,6 +376,7 @@ SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,
       const std::int64_t wanted = held_cr ? 1 : lines_per_piece - lines;
       std::size_t end = 0;
       const std::int64_t found = scanner.Skip(data, size, at, wanted, &end);
+      if (found > 0) any_line_end = true;
       if (held_cr) {
         held_cr = false;
         if (found == 1 && end == 1) {
@@ -367,9 +433,22 @@ SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,
     if (open_line || lines > 0) pieces.Finish();
   }
   pieces.Close();
+  if (result.input_read) {
+    SplitNotes& notes = result.notes;
+    if (zero_at > 0) {
+      notes.zero_byte_at = zero_at;
+      notes.unsplit_bytes =
+          BytesFromZero(zero_at, done, input, options, blocks.get(), kBlocks * block_size);
+    }
+    notes.rejected_crlf = scanner.RejectedPairs();
+    notes.no_crlf = any_cr_or_lf && !any_line_end && notes.rejected_crlf == 0;
+    FindStalePieces(out_dir, result.last_number, &notes);
+  }
   input.Close();
   if (result.Succeeded()) {
-    for (const NativePath& aside : writer.asides()) RemoveFile(aside);
+    for (const KeptOriginal& aside : writer.asides()) RemoveFile(aside.kept);
+  } else {
+    result.kept_originals = writer.asides();
   }
   return result;
 }

@@ -31,14 +31,44 @@ struct PieceFailure {
   std::string reason;
 };
 
+// The input was itself a piece of this folder: its old content, renamed aside so that the piece
+// could be written, is kept when the split did not complete.
+struct KeptOriginal {
+  NativePath piece;
+  NativePath kept;
+};
+
+// What the user must know for "done" to stay true. The pieces are the same with or without them.
+struct SplitNotes {
+  // Pieces of an earlier run right after the last number this split reached: the unbroken run
+  // stale_first..stale_last, both 0 when there is none.
+  std::int64_t stale_first = 0;
+  std::int64_t stale_last = 0;
+  // The text ended at a zero byte: its place in the file (counted from 1, 0 when there is none),
+  // and the bytes from there to the end of the file, which were not split.
+  std::uint64_t zero_byte_at = 0;
+  std::uint64_t unsplit_bytes = 0;
+  // The text holds a CR or an LF but not one CR LF pair: it was all one line.
+  bool no_crlf = false;
+  // CR LF pairs whose CR the pair rule took as a character's second byte: no line ends.
+  std::int64_t rejected_crlf = 0;
+
+  bool Any() const { return stale_first > 0 || zero_byte_at > 0 || no_crlf || rejected_crlf > 0; }
+};
+
 struct SplitResult {
-  bool input_read = true;  // false: the input could not be opened or a read failed
+  bool folder_busy = false;    // another split was writing into the folder: nothing was done
+  bool input_read = true;      // false: the input could not be opened or a read failed
+  bool input_changed = false;  // the failed read: the input ended before its size at opening
   std::string input_error;
   std::int64_t pieces_written = 0;  // written in full
   std::int64_t pieces_failed = 0;
   std::vector<PieceFailure> first_failures;  // the first kMaxListedFailures of them
+  std::int64_t last_number = 0;              // the last piece number this split wrote or tried to
+  std::vector<KeptOriginal> kept_originals;
+  SplitNotes notes;  // only when the input was read to the end of its text
 
-  bool Succeeded() const { return input_read && pieces_failed == 0; }
+  bool Succeeded() const { return !folder_busy && input_read && pieces_failed == 0; }
 };
 
 // `dir`/实时库存<k>.txt (the name in the file system's own encoding).

@@ -93,9 +93,15 @@ class LineEndScanner {
   static bool WideSearch();
   static bool UseWideSearchForTesting(bool wide);
 
+  // CR LF pairs met so far whose CR the pair rule took as the second byte of a character (it
+  // follows an odd run of high bytes), so they were no line end. Counted only where that happens.
+  std::int64_t RejectedPairs() const { return rejected_; }
+
  private:
   bool at_start_ = true;  // the position where the next call begins starts a character
   bool pending_cr_ = false;
+  bool pending_rejected_cr_ = false;  // the last block ended in a CR that a pair took
+  std::int64_t rejected_ = 0;
 };
 
 }  // namespace vevidav

@@ -1,4 +1,6 @@
 // vevidav-split on Linux: the progress line on a terminal and a full device.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,15 +62,55 @@ TEST_F(VevidavSplitPosixTest, ShowsNoProgressWhenStandardErrorIsAPipe) {
   ExpectPieces();
 }
 
-TEST_F(VevidavSplitPosixTest, ReportsAFullDevice) {
+// A file size limit makes the write fail part-way, as a full disk does.
+TEST_F(VevidavSplitPosixTest, ReportsAFailedWrite) {
   NativePath input = dir_ / "in.txt";
-  WriteBytes(input, "a\r\nb\r\n");
-  std::filesystem::create_symlink("/dev/full", PiecePath(out_, 1));
-  ProcessResult run = RunProgram({SplitProgram(), "-d", out_.native(), input.native()});
+  WriteBytes(input, std::string(2000, 'x') + "\r\nb\r\n");
+  ProcessResult run = RunProgram({"/bin/sh", "-c",
+                                  "trap '' XFSZ; ulimit -f 1; exec " + ShellQuoted(SplitProgram()) +
+                                      " -d " + ShellQuoted(out_) + " " + ShellQuoted(input)});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "vevidav-split: cannot write '" + PiecePath(out_, 1).native() +
-                         "': No space left on device\n");
+  EXPECT_EQ(run.err,
+            "vevidav-split: cannot write '" + PiecePath(out_, 1).native() + "': File too large\n");
+}
+
+// A FIFO under a piece's name (nobody reads it): refused at once, not waited on.
+TEST_F(VevidavSplitPosixTest, RefusesAFifoAsAPiece) {
+  NativePath input = dir_ / "in.txt";
+  WriteBytes(input, "a\r\nb\r\n");
+  ASSERT_EQ(mkfifo(PiecePath(out_, 1).c_str(), 0666), 0);
+  ProcessResult run = RunProgram({SplitProgram(), "-n1", "-d", out_.native(), input.native()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err.rfind("vevidav-split: cannot write '" + PiecePath(out_, 1).native() +
+                              "': Not a regular file\n",
+                          0),
+            0u)
+      << run.err;
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "b");
+}
+
+// The size of a sysfs file is a page whatever it holds: like a file cut short while it is read.
+TEST_F(VevidavSplitPosixTest, ReportsAnInputThatEndsBeforeItsSize) {
+  const std::string input = "/sys/kernel/mm/transparent_hugepage/enabled";
+  if (!std::filesystem::is_regular_file(input) || std::filesystem::file_size(input) == 0)
+    GTEST_SKIP() << "no sysfs file here";
+  ProcessResult run = RunProgram({SplitProgram(), "-d", out_.native(), input});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "vevidav-split: cannot read '" + input +
+                         "': the file changed while it was being read\n");
+}
+
+// From a pipe, the bytes after the zero byte are counted as they come.
+TEST_F(VevidavSplitPosixTest, NotesAZeroByteInAPipe) {
+  ProcessResult run = RunProgram({"/bin/sh", "-c",
+                                  "printf 'a\\r\\nb\\000cd' | " + ShellQuoted(SplitProgram()) +
+                                      " -n 1 -d " + ShellQuoted(out_) + " /dev/stdin"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err,
+            "vevidav-split: note: byte 5 is a zero byte: the 3 bytes from there to the end were "
+            "not split (the file may not be ANSI text, for example Unicode)\n");
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "b");
 }
 
 }  // namespace

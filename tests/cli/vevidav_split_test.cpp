@@ -11,6 +11,8 @@
 namespace vevidav::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 // The text as the console shows it.
 std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
 
@@ -106,6 +108,7 @@ struct SmallCase {
   const char* name;
   std::string content;
   std::vector<std::string> pieces;  // none: nothing written
+  std::string err = "";
 };
 
 void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.name; }
@@ -118,7 +121,7 @@ TEST_P(SmallInputTest, SaysWhatWasWritten) {
   ProcessResult run =
       Split({Arg("--lines=2"), Arg("--output-dir=") + out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.err);
   if (c.pieces.empty()) {
     EXPECT_EQ(run.out, "vevidav-split: no lines in '" + Shown(input_) + "': nothing written\n");
     ExpectNothingWritten();
@@ -140,7 +143,12 @@ TEST_P(SmallInputTest, SaysWhatWasWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, SmallInputTest,
     ::testing::Values(SmallCase{"empty", "", {}},
-                      SmallCase{"zero_byte_first", std::string("\0a\r\nb\r\n", 7), {}},
+                      SmallCase{"zero_byte_first",
+                                std::string("\0a\r\nb\r\n", 7),
+                                {},
+                                "vevidav-split: note: byte 1 is a zero byte: the 7 bytes from "
+                                "there to the end were not split (the file may not be ANSI text, "
+                                "for example Unicode)\n"},
                       SmallCase{"one_line", "a\r\n", {"a\r\n"}},
                       SmallCase{"three_lines", "a\r\nb\r\nc", {"a\r\nb", "c\r\n"}},
                       // B0 A1 (啊) before the CR: the line end is found after a whole character.
@@ -288,6 +296,66 @@ TEST_F(VevidavSplitTest, ListsTenFailedPiecesAndCountsTheRest) {
   EXPECT_EQ(lines[11], "vevidav-split: incomplete: 1 piece written in full to " + Shown(out_) +
                            ", 13 not written");
   EXPECT_EQ(ReadBytes(PiecePath(out_, 14)), "14");
+}
+
+TEST_F(VevidavSplitTest, RefusesAFolderAnotherSplitIsWritingInto) {
+  WriteBytes(input_, "a\r\nb\r\n");
+  FolderLock other;
+  ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
+  ProcessResult run = Split({Arg("-n1"), Arg("-d"), out_.native(), input_.native()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vevidav-split: another split is writing into '" + Shown(out_) +
+                         "': try again when it has finished\n");
+  other.Unlock();
+  ExpectNothingWritten();
+
+  run = Split({Arg("-n1"), Arg("-d"), out_.native(), input_.native()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ListDir(out_).size(), 2u) << "pieces 1 and 2, and no lock left behind";
+}
+
+// The notes go to stderr after the summary, and the split still succeeds.
+TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
+  WriteBytes(input_, "a\nb\n\xE4\xB8\xAD\r\nc");
+  for (int k : {2, 3}) WriteBytes(PiecePath(out_, k), "old");
+  ProcessResult run = Split({Arg("-n2"), Arg("-d"), out_.native(), input_.native()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "vevidav-split: 1 piece of up to 2 lines written to " + Shown(out_) + " (" +
+                         Piece(1) + ")\n");
+  EXPECT_EQ(run.err, "vevidav-split: note: " + Piece(2) + " " + Shown(NativePath(u8"…")) + " " +
+                         Piece(3) + " in " + Shown(out_) +
+                         " are left from an earlier split, not part of this one: delete them "
+                         "before importing\n"
+                         "vevidav-split: note: 1 CR LF follows a single high byte and was not "
+                         "taken as a line end: those lines are joined with the next (the file "
+                         "may be UTF-8)\n");
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a\nb\n\xE4\xB8\xAD\r\nc\r\n");
+
+  WriteBytes(input_, "a\nb\n");
+  fs::remove(PiecePath(out_, 3));
+  run = Split({Arg("-n2"), Arg("-d"), out_.native(), input_.native()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "vevidav-split: note: " + Piece(2) + " in " + Shown(out_) +
+                         " is left from an earlier split, not part of this one: delete it before "
+                         "importing\n"
+                         "vevidav-split: note: no CR LF line end in the file (only LF or CR): it "
+                         "was taken as one line\n");
+}
+
+// The input was piece 1 and piece 2 could not be written: its old content is kept, and named.
+TEST_F(VevidavSplitTest, NamesTheKeptOriginal) {
+  WriteBytes(PiecePath(out_, 1), NumberedLines(4));
+  std::filesystem::create_directory(PiecePath(out_, 2));
+  ProcessResult run = Split({Arg("-n2"), Arg("-d"), out_.native(), PiecePath(out_, 1).native()});
+  EXPECT_EQ(run.exit_code, 1);
+  std::string kept_line =
+      "vevidav-split: the original " + Piece(1) + " is kept as " + Piece(1) + ".bak\n";
+  ASSERT_GE(run.err.size(), kept_line.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - kept_line.size()), kept_line) << run.err;
+  NativePath kept = PiecePath(out_, 1);
+  kept += ".bak";
+  EXPECT_EQ(ReadBytes(kept), NumberedLines(4));
 }
 
 }  // namespace

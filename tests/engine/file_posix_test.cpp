@@ -35,12 +35,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectoryOfModuleTest,
 TEST(FullDisk, WritesFailWithTheReason) {
   EXPECT_FALSE(WriteWholeFile("/dev/full", {std::string("x")}));
   EXPECT_TRUE(WriteWholeFile("/dev/full", {std::string()}));  // nothing to write, nothing fails
+}
 
+// A piece file is a regular file: a device is refused at once, before anything is written.
+TEST(OutputFile, RefusesADevice) {
   OutputFile out;
   std::string reason;
-  ASSERT_TRUE(out.Create("/dev/full", &reason)) << reason;
-  EXPECT_FALSE(out.Write("x", 1, &reason));
-  EXPECT_EQ(reason, "No space left on device");
+  EXPECT_FALSE(out.Create("/dev/full", &reason));
+  EXPECT_EQ(reason, "Not a regular file");
+  EXPECT_FALSE(out.IsOpen());
 }
 
 }  // namespace

@@ -78,10 +78,23 @@ std::vector<std::size_t> WalkedLineEnds(const std::string& bytes) {
   return ends;
 }
 
-// Every `wanted`-th line end and the count of all, as the splitter takes them with Skip.
-std::pair<std::vector<std::size_t>, std::int64_t> SkippedLineEnds(const std::string& bytes,
-                                                                  std::size_t block,
-                                                                  std::int64_t wanted) {
+// CR LF pairs anywhere, line ends or not.
+std::int64_t CrLfPairs(const std::string& bytes) {
+  std::int64_t pairs = 0;
+  for (std::size_t p = 0; p + 1 < bytes.size(); ++p)
+    pairs += bytes[p] == '\r' && bytes[p + 1] == '\n';
+  return pairs;
+}
+
+struct Skipped {
+  std::vector<std::size_t> ends;
+  std::int64_t count = 0;
+  std::int64_t rejected = 0;
+};
+
+// Every `wanted`-th line end, the count of all and of the pairs that were none, as the splitter
+// takes them with Skip.
+Skipped SkippedLineEnds(const std::string& bytes, std::size_t block, std::int64_t wanted) {
   LineEndScanner scanner;
   std::vector<std::size_t> ends;
   std::int64_t count = 0;
@@ -101,7 +114,7 @@ std::pair<std::vector<std::size_t>, std::int64_t> SkippedLineEnds(const std::str
       at = last;
     }
   }
-  return {ends, count};
+  return {ends, count, scanner.RejectedPairs()};
 }
 
 // Long blocks take the wide search; compare it with the plain walk on random bytes made of line
@@ -119,10 +132,12 @@ TEST(LineEndScanner, SkipAgreesWithTheWalkOnRandomBlocks) {
           std::vector<std::size_t> every;
           for (std::size_t i = static_cast<std::size_t>(wanted); i <= all.size(); i += wanted)
             every.push_back(all[i - 1]);
-          auto [ends, count] = SkippedLineEnds(bytes, block, wanted);
+          auto [ends, count, rejected] = SkippedLineEnds(bytes, block, wanted);
           ASSERT_EQ(ends, every) << "round " << round << ", block " << block << ", wanted "
                                  << wanted;
           ASSERT_EQ(count, static_cast<std::int64_t>(all.size()));
+          ASSERT_EQ(rejected, CrLfPairs(bytes) - count)
+              << "round " << round << ", block " << block << ", wanted " << wanted;
         }
       }
     }

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +38,59 @@ const std::string kChooseFirst =
     "\xC7\xEB\xCF\xC8\xD1\xA1\xD4\xF1txt\xCE\xC4\xBC\xFE\xBB\xF2\xCD\xCF\xD7\xA7txt";
 const std::string kRemainderByZero =
     "\xB2\xBB\xC4\xDC\xC7\xF3\xD3\xE0\xCA\xFD\xD3\xDA\xC1\xE3";  // 不能求余数于零
+
+// 文件在分割过程中被改动：
+const std::string kInputChanged =
+    "\xCE\xC4\xBC\xFE\xD4\xDA\xB7\xD6\xB8\xEE\xB9\xFD\xB3\xCC\xD6\xD0\xB1\xBB\xB8\xC4\xB6\xAF"
+    "\xA3\xBA";
+// 另一个分割正在向这个文件夹写入，请等它完成后再试：
+const std::string kFolderBusy =
+    "\xC1\xED\xD2\xBB\xB8\xF6\xB7\xD6\xB8\xEE\xD5\xFD\xD4\xDA\xCF\xF2\xD5\xE2\xB8\xF6\xCE\xC4"
+    "\xBC\xFE\xBC\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xC7\xEB\xB5\xC8\xCB\xFC\xCD\xEA\xB3\xC9\xBA\xF3"
+    "\xD4\xD9\xCA\xD4\xA3\xBA";
+const std::string kPiece = "\xCA\xB5\xCA\xB1\xBF\xE2\xB4\xE6";  // 实时库存
+// A piece's name as messages show it: code page 936 on such a system, UTF-8 on Linux.
+std::string PieceName(std::int64_t number) {
+  return std::string(TextFromPath(PiecePath(NativePath(), number)).view());
+}
+// 原来的 实时库存1.txt 已另存为 实时库存1.txt.bak
+const std::string kKeptFirst = "\xD4\xAD\xC0\xB4\xB5\xC4 " + PieceName(1) +
+                               " \xD2\xD1\xC1\xED\xB4\xE6\xCE\xAA " + PieceName(1) + ".bak";
+// The notes as the issue gives them, a–b and p, r, k filled in.
+std::string StaleNote(const std::string& names) {
+  // 注意：文件夹里还有以前留下的 …，不属于这次分割，导入前请删除。
+  return "\xD7\xA2\xD2\xE2\xA3\xBA\xCE\xC4\xBC\xFE\xBC\xD0\xC0\xEF\xBB\xB9\xD3\xD0\xD2\xD4\xC7"
+         "\xB0\xC1\xF4\xCF\xC2\xB5\xC4 " +
+         names +
+         "\xA3\xAC\xB2\xBB\xCA\xF4\xD3\xDA\xD5\xE2\xB4\xCE\xB7\xD6\xB8\xEE\xA3\xAC\xB5\xBC\xC8\xEB"
+         "\xC7\xB0\xC7\xEB\xC9\xBE\xB3\xFD\xA1\xA3";
+}
+const std::string kTo = " \xB5\xBD ";  // 到
+std::string ZeroNote(const std::string& p, const std::string& r) {
+  // 注意：文件的第 p 个字节是空字节，从那里到文件末尾的 r 个字节没有分割（这个文件可能不是 ANSI
+  // 文本，例如 Unicode 文本）。
+  return "\xD7\xA2\xD2\xE2\xA3\xBA\xCE\xC4\xBC\xFE\xB5\xC4\xB5\xDA " + p +
+         " \xB8\xF6\xD7\xD6\xBD\xDA\xCA\xC7\xBF\xD5\xD7\xD6\xBD\xDA\xA3\xAC\xB4\xD3\xC4\xC7\xC0\xEF"
+         "\xB5\xBD\xCE\xC4\xBC\xFE\xC4\xA9\xCE\xB2\xB5\xC4 " +
+         r +
+         " \xB8\xF6\xD7\xD6\xBD\xDA\xC3\xBB\xD3\xD0\xB7\xD6\xB8\xEE\xA3\xA8\xD5\xE2\xB8\xF6\xCE\xC4"
+         "\xBC\xFE\xBF\xC9\xC4\xDC\xB2\xBB\xCA\xC7 ANSI \xCE\xC4\xB1\xBE\xA3\xAC\xC0\xFD\xC8\xE7 "
+         "Unicode \xCE\xC4\xB1\xBE\xA3\xA9\xA1\xA3";
+}
+// 注意：文件里没有 CR LF 换行（只有 LF 或 CR），整个文件被当作一行。
+const std::string kNoCrLfNote =
+    "\xD7\xA2\xD2\xE2\xA3\xBA\xCE\xC4\xBC\xFE\xC0\xEF\xC3\xBB\xD3\xD0 CR LF \xBB\xBB\xD0\xD0\xA3"
+    "\xA8\xD6\xBB\xD3\xD0 LF \xBB\xF2 CR\xA3\xA9\xA3\xAC\xD5\xFB\xB8\xF6\xCE\xC4\xBC\xFE\xB1\xBB"
+    "\xB5\xB1\xD7\xF7\xD2\xBB\xD0\xD0\xA1\xA3";
+std::string RejectedNote(const std::string& k) {
+  // 注意：有 k 处 CR LF 紧跟在单个高位字节后面，没有当作换行，这些行与下一行合在了一起（文件可能
+  // 是 UTF-8 编码）。
+  return "\xD7\xA2\xD2\xE2\xA3\xBA\xD3\xD0 " + k +
+         " \xB4\xA6 CR LF \xBD\xF4\xB8\xFA\xD4\xDA\xB5\xA5\xB8\xF6\xB8\xDF\xCE\xBB\xD7\xD6\xBD\xDA"
+         "\xBA\xF3\xC3\xE6\xA3\xAC\xC3\xBB\xD3\xD0\xB5\xB1\xD7\xF7\xBB\xBB\xD0\xD0\xA3\xAC\xD5\xE2"
+         "\xD0\xA9\xD0\xD0\xD3\xEB\xCF\xC2\xD2\xBB\xD0\xD0\xBA\xCF\xD4\xDA\xC1\xCB\xD2\xBB\xC6\xF0"
+         "\xA3\xA8\xCE\xC4\xBC\xFE\xBF\xC9\xC4\xDC\xCA\xC7 UTF-8 \xB1\xE0\xC2\xEB\xA3\xA9\xA1\xA3";
+}
 
 std::string InAll(const char* n) {
   return "\xA1\xAD\xA1\xAD\xB9\xB2 "s + n + " \xB8\xF6\xCE\xC4\xBC\xFE";  // ……共 N 个文件
@@ -80,13 +136,40 @@ void PrintTo(const DescribeCase& c, std::ostream* out) { *out << c.name; }
 class DescribeSplitTest : public ::testing::TestWithParam<DescribeCase> {};
 
 TEST_P(DescribeSplitTest, SaysWhatHappened) {
-  SplitReport report = DescribeSplit("C:\\in.txt", GetParam().result);
+  SplitReport report = DescribeSplit("C:\\in.txt", NativePath("out"), GetParam().result);
   EXPECT_EQ((Shown{std::string(report.message.view()), report.style}), GetParam().report);
 }
 
 SplitResult InputFailed(SplitResult result) {
   result.input_read = false;
   result.input_error = "gone";
+  return result;
+}
+
+SplitResult FolderBusy() {
+  SplitResult result;
+  result.folder_busy = true;
+  return result;
+}
+
+SplitResult InputChanged(SplitResult result) {
+  result = InputFailed(std::move(result));
+  result.input_changed = true;
+  return result;
+}
+
+SplitResult KeptFirst(SplitResult result) {
+  NativePath piece = PiecePath(NativePath("out"), 1);
+  NativePath kept = piece;
+  kept += ".bak";
+  result.kept_originals.push_back({piece, kept});
+  return result;
+}
+
+SplitResult WithNotes(SplitResult result, std::int64_t stale_first, std::int64_t stale_last,
+                      std::uint64_t zero_at, std::uint64_t unsplit, bool no_crlf,
+                      std::int64_t rejected) {
+  result.notes = {stale_first, stale_last, zero_at, unsplit, no_crlf, rejected};
   return result;
 }
 
@@ -105,7 +188,29 @@ INSTANTIATE_TEST_SUITE_P(
                      {kNotWritten + Listed(10) + "\r\n" + InAll("11"), 48}},
         DescribeCase{"ManyPieces",
                      PiecesFailed(12345),
-                     {kNotWritten + Listed(10) + "\r\n" + InAll("12345"), 48}}),
+                     {kNotWritten + Listed(10) + "\r\n" + InAll("12345"), 48}},
+        DescribeCase{"FolderBusy", FolderBusy(), {kFolderBusy + "out", 48}},
+        DescribeCase{
+            "InputChanged", InputChanged(SplitResult()), {kInputChanged + "C:\\in.txt", 48}},
+        DescribeCase{"KeptOriginalEndsTheFailure",
+                     KeptFirst(PiecesFailed(1)),
+                     {kNotWritten + Listed(1) + "\r\n" + kKeptFirst, 48}},
+        DescribeCase{"KeptOriginalAfterAChangedInput",
+                     KeptFirst(InputChanged(SplitResult())),
+                     {kInputChanged + "C:\\in.txt\r\n" + kKeptFirst, 48}},
+        DescribeCase{
+            "EveryNoteInOrder",
+            WithNotes(SplitResult(), 82, 1213, 14, 35632, true, 3),
+            {kDone + "\r\n\r\n" + StaleNote(PieceName(82) + kTo + PieceName(1213)) + "\r\n" +
+                 ZeroNote("14", "35632") + "\r\n" + kNoCrLfNote + "\r\n" + RejectedNote("3"),
+             48}},
+        DescribeCase{"OneStalePiece",
+                     WithNotes(SplitResult(), 4, 4, 0, 0, false, 0),
+                     {kDone + "\r\n\r\n" + StaleNote(PieceName(4)), 48}},
+        DescribeCase{
+            "NotesAfterTheFailure",
+            WithNotes(KeptFirst(PiecesFailed(1)), 0, 0, 0, 0, false, 1),
+            {kNotWritten + Listed(1) + "\r\n" + kKeptFirst + "\r\n\r\n" + RejectedNote("1"), 48}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SplitIntoDirectoryTest : public ::testing::Test {
@@ -167,7 +272,20 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Missing", Input::kNone, "", "2", kCannotRead, 48, {}},
         CommandCase{"Folder", Input::kFolder, "", "2", kCannotRead, 48, {}},
         CommandCase{"EmptyFile", Input::kFile, "", "2", kDone, 0, {}},
-        CommandCase{"FirstByteZero", Input::kFile, "\0a\r\n"s, "2", kDone, 0, {}},
+        CommandCase{"FirstByteZero",
+                    Input::kFile,
+                    "\0a\r\n"s,
+                    "2",
+                    kDone + "\r\n\r\n" + ZeroNote("1", "4"),
+                    48,
+                    {}},
+        CommandCase{"LfOnly",
+                    Input::kFile,
+                    "a\nb",
+                    "2",
+                    kDone + "\r\n\r\n" + kNoCrLfNote,
+                    48,
+                    {"a\nb\r\n"}},
         CommandCase{"Split", Input::kFile, "a\r\nb\r\nc", "2", kDone, 0, {"a\r\nb", "c\r\n"}},
         // ２ (full width) and a tab before it: the count goes through TextToInt.
         CommandCase{"FullWidthCount",
@@ -196,6 +314,68 @@ TEST_F(SplitIntoDirectoryTest, PieceFailureIsListed) {
   EXPECT_EQ(shown_messages, (std::vector<Shown>{{kNotWritten + listed, 48}}));
   EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "c\r\nd");
 }
+
+TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
+  WriteBytes(input_, "a\r\nb");
+  FolderLock other;
+  ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
+  SplitIntoDirectory(input_text_, "1", out_);
+  std::string folder(TextFromPath(out_).view());
+  EXPECT_EQ(shown_messages, (std::vector<Shown>{{kFolderBusy + folder, 48}}));
+  other.Unlock();
+  EXPECT_EQ(Pieces(), std::vector<std::string>{});
+}
+
+#ifdef _WIN32
+// The real box: the notes, a folder in use and a read-only piece as the user reads them.
+TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
+  if (GetACP() != 936) GTEST_SKIP() << "ANSI code page is not 936";
+  SetShowMessageHook(nullptr);
+  const std::string piece2(TextFromPath(PiecePath(out_, 2)).view());
+  struct Case {
+    const char* name;
+    std::string content;
+    std::function<void()> prepare;
+    std::string text;
+  };
+  std::unique_ptr<FolderLock> other;
+  const Case cases[] = {
+      {"Notes", "a\r\nb\0cd"s, [&] { WriteBytes(PiecePath(out_, 3), "old"); },
+       kDone + "\r\n\r\n" + StaleNote(kPiece + "3.txt") + "\r\n" + ZeroNote("5", "3")},
+      {"FolderBusy", "a\r\nb",
+       [&] {
+         other = std::make_unique<FolderLock>();
+         ASSERT_EQ(other->Lock(out_), FolderLock::Outcome::kHeld);
+       },
+       kFolderBusy + std::string(TextFromPath(out_).view())},
+      {"ReadOnlyPiece", "a\r\nb\r\nc",
+       [&] {
+         WriteBytes(PiecePath(out_, 2), "old");
+         SetFileAttributesW(PiecePath(out_, 2).c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       kNotWritten + "\r\n" + piece2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(input_, c.content);
+    c.prepare();
+    testing::SeenBox box;
+    std::thread closer([&] {
+      box = testing::CloseMessageBox(GetCurrentProcessId(), "\xD0\xC5\xCF\xA2\xA3\xBA");  // 信息：
+    });
+    SplitIntoDirectory(input_text_, "1", out_);
+    closer.join();
+    other.reset();
+    ASSERT_TRUE(box.found);
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_TRUE(box.has_icon);
+    for (const NativePath& name : ListDir(out_)) {
+      SetFileAttributesW((out_ / name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      fs::remove(out_ / name);
+    }
+  }
+}
+#endif
 
 void SetEnvironment(const char* name, const char* value) {
 #ifdef _WIN32

@@ -1,6 +1,19 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 
 #include "engine/splitter.h"
@@ -9,28 +22,61 @@
 namespace vevidav {
 namespace {
 
+using ::vevidav::testing::ListDir;
 using ::vevidav::testing::ReadBytes;
 using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
-// Piece 2's name leads to /dev/full: it is created, then every write fails as on a full disk.
-TEST(SplitterOnPosix, PieceOnAFullDiskIsAFailure) {
+SplitOptions Options(std::int64_t n, std::size_t block_size = kDefaultBlockSize) {
+  SplitOptions options;
+  options.lines_per_piece = n;
+  options.block_size = block_size;
+  return options;
+}
+
+// Files may grow only to a few bytes for a scope, as on a disk that is nearly full; the signal
+// that would end the process is ignored, so the write fails instead.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+TEST(SplitterOnPosix, PieceThatCannotBeWrittenInFullIsAFailure) {
   TempDir dir;
   fs::create_directory(dir / "out");
-  fs::create_symlink("/dev/full", PiecePath(dir / "out", 2));
-  WriteBytes(dir / "in", "a\r\nb\r\nc\r\nd\r\ne");
-  SplitOptions options;
-  options.lines_per_piece = 2;
-  SplitResult result = SplitFile(dir / "in", dir / "out", options);
+  const std::string long_line(100, 'x');
+  WriteBytes(dir / "in", "a\r\n" + long_line + "\r\nc");
+  SplitResult result;
+  {
+    FileSizeLimit limit(50);
+    result = SplitFile(dir / "in", dir / "out", Options(1));
+  }
   EXPECT_EQ(result.pieces_written, 2);
   EXPECT_EQ(result.pieces_failed, 1);
   ASSERT_EQ(result.first_failures.size(), 1u);
   EXPECT_EQ(result.first_failures[0].path, PiecePath(dir / "out", 2));
-  EXPECT_EQ(result.first_failures[0].reason, "No space left on device");
-  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 1)), "a\r\nb");
-  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 3)), "e\r\n");
+  EXPECT_EQ(result.first_failures[0].reason, "File too large");
+  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 1)), "a");
+  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 2)), long_line.substr(0, 50));
+  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 3)), "c");
 }
 
 // /proc/self/mem opens but its first bytes cannot be read.
@@ -40,6 +86,186 @@ TEST(SplitterOnPosix, ReadErrorIsAnInputFailure) {
   EXPECT_FALSE(result.input_read);
   EXPECT_EQ(result.input_error, "Input/output error");
   EXPECT_TRUE(testing::ListDir(dir.path()).empty());
+}
+
+// Another program cuts the input short part-way through the split.
+TEST(SplitterOnPosix, InputTruncatedMeanwhileIsAFailedRead) {
+  TempDir dir;
+  fs::create_directory(dir / "out");
+  WriteBytes(dir / "in", "a\r\nb\r\nc\r\nd\r\n");
+  SplitOptions options = Options(1, 4);
+  int reads = 0;
+  options.read_block = [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+    if (++reads == 2) fs::resize_file(dir / "in", 6);
+    return input.Read(buffer, size, reason);
+  };
+  SplitResult result = SplitFile(dir / "in", dir / "out", options);
+  EXPECT_FALSE(result.input_read);
+  EXPECT_TRUE(result.input_changed);
+  EXPECT_EQ(result.input_error, "the file changed while it was being read");
+  EXPECT_EQ(result.pieces_written, 2);
+  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 1)), "a");
+  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 2)), "b");
+  EXPECT_FALSE(fs::exists(PiecePath(dir / "out", 3)));
+}
+
+// Piece 2's name is taken by something a piece must not be written into or through. It fails at
+// once; pieces 1 and 3 are written and the thing itself is left as it was.
+struct NotAFileCase {
+  const char* name;
+  std::function<void(const NativePath& piece, const NativePath& dir)> make;
+  std::string reason;
+  std::function<void(const NativePath& piece, const NativePath& dir)> check_unchanged;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* out) { *out << c.name; }
+
+class PieceThatIsNotAFileTest : public ::testing::TestWithParam<NotAFileCase> {};
+
+int UnixSocketAt(const NativePath& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  return fd;
+}
+
+TEST_P(PieceThatIsNotAFileTest, FailsAtOnceAndLeavesItAlone) {
+  const NotAFileCase& c = GetParam();
+  TempDir dir;
+  NativePath out = dir / "out";
+  fs::create_directory(out);
+  NativePath piece = PiecePath(out, 2);
+  c.make(piece, dir.path());
+  WriteBytes(dir / "in", "a\r\nb\r\nc");
+
+  std::future<SplitResult> split =
+      std::async(std::launch::async, [&] { return SplitFile(dir / "in", out, Options(1)); });
+  if (split.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // A writer waiting for a FIFO's reader is let go by one.
+    int reader = open(piece.c_str(), O_RDONLY | O_NONBLOCK);
+    split.wait();
+    if (reader >= 0) close(reader);
+    FAIL() << "the split waited for its piece";
+  }
+  SplitResult result = split.get();
+  EXPECT_EQ(result.pieces_written, 2);
+  EXPECT_EQ(result.pieces_failed, 1);
+  ASSERT_EQ(result.first_failures.size(), 1u);
+  EXPECT_EQ(result.first_failures[0].path, piece);
+  EXPECT_EQ(result.first_failures[0].reason, c.reason);
+  EXPECT_EQ(ReadBytes(PiecePath(out, 1)), "a");
+  EXPECT_EQ(ReadBytes(PiecePath(out, 3)), "c");
+  if (c.check_unchanged) c.check_unchanged(piece, dir.path());
+}
+
+constexpr char kNotRegular[] = "Not a regular file";
+constexpr char kLink[] = "Is a symbolic link, not written through";
+
+void ExpectType(const NativePath& path, fs::file_type type) {
+  EXPECT_EQ(fs::symlink_status(path).type(), type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PieceThatIsNotAFileTest,
+    ::testing::Values(
+        NotAFileCase{"FifoWithoutReader",
+                     [](const NativePath& piece, const NativePath&) {
+                       ASSERT_EQ(mkfifo(piece.c_str(), 0666), 0);
+                     },
+                     kNotRegular,
+                     [](const NativePath& piece, const NativePath&) {
+                       ExpectType(piece, fs::file_type::fifo);
+                     }},
+        NotAFileCase{"FifoWithReader",
+                     [](const NativePath& piece, const NativePath&) {
+                       ASSERT_EQ(mkfifo(piece.c_str(), 0666), 0);
+                       // Left open until the process ends: a reader is there all along.
+                       ASSERT_GE(open(piece.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), 0);
+                     },
+                     kNotRegular, nullptr},
+        NotAFileCase{"Socket",
+                     [](const NativePath& piece, const NativePath&) {
+                       ASSERT_GE(UnixSocketAt(piece), 0);
+                       ExpectType(piece, fs::file_type::socket);
+                     },
+                     kNotRegular, nullptr},
+        NotAFileCase{"Device",
+                     [](const NativePath& piece, const NativePath&) {
+                       if (mknod(piece.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                         GTEST_SKIP() << "no device nodes here";
+                     },
+                     kNotRegular,
+                     [](const NativePath& piece, const NativePath&) {
+                       ExpectType(piece, fs::file_type::character);
+                     }},
+        NotAFileCase{
+            "Folder",
+            [](const NativePath& piece, const NativePath&) { fs::create_directory(piece); },
+            "Is a directory",
+            [](const NativePath& piece, const NativePath&) { EXPECT_TRUE(fs::is_empty(piece)); }},
+        NotAFileCase{"LinkToAFile",
+                     [](const NativePath& piece, const NativePath& dir) {
+                       WriteBytes(dir / "target", "kept");
+                       fs::create_symlink(dir / "target", piece);
+                     },
+                     kLink,
+                     [](const NativePath& piece, const NativePath& dir) {
+                       EXPECT_EQ(ReadBytes(dir / "target"), "kept");
+                       ExpectType(piece, fs::file_type::symlink);
+                     }},
+        NotAFileCase{"LinkToNothing",
+                     [](const NativePath& piece, const NativePath& dir) {
+                       fs::create_symlink(dir / "nothing", piece);
+                     },
+                     kLink,
+                     [](const NativePath&, const NativePath& dir) {
+                       EXPECT_FALSE(fs::exists(dir / "nothing"));
+                     }},
+        NotAFileCase{"LinkToAFullDevice",
+                     [](const NativePath& piece, const NativePath&) {
+                       fs::create_symlink("/dev/full", piece);
+                     },
+                     kLink, nullptr},
+        // Refused even to root, who could write it.
+        NotAFileCase{"ReadOnlyFile",
+                     [](const NativePath& piece, const NativePath&) {
+                       WriteBytes(piece, "old");
+                       fs::permissions(piece, fs::perms::owner_read | fs::perms::group_read);
+                     },
+                     "Read-only file",
+                     [](const NativePath& piece, const NativePath&) {
+                       EXPECT_EQ(ReadBytes(piece), "old");
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The input is itself piece 1, but a piece may not replace it: it fails, and the input stays
+// where and as it is; nothing is moved aside.
+TEST(SplitterOnPosix, InputThatIsAPieceItMayNotReplace) {
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "piece 1 is a link to the input" : "piece 1 is the read-only input");
+    TempDir dir;
+    NativePath out = dir / "out";
+    fs::create_directory(out);
+    NativePath piece = PiecePath(out, 1);
+    NativePath input = link ? dir / "in" : piece;
+    WriteBytes(input, "a\r\nb\r\nc");
+    if (link) {
+      fs::create_symlink(input, piece);
+    } else {
+      fs::permissions(piece, fs::perms::owner_read);
+    }
+    SplitResult result = SplitFile(piece, out, Options(1));
+    EXPECT_EQ(result.pieces_failed, 1);
+    ASSERT_EQ(result.first_failures.size(), 1u);
+    EXPECT_EQ(result.first_failures[0].path, piece);
+    EXPECT_TRUE(result.kept_originals.empty());
+    EXPECT_EQ(ReadBytes(input), "a\r\nb\r\nc");
+    EXPECT_EQ(ReadBytes(PiecePath(out, 2)), "b");
+    EXPECT_EQ(ReadBytes(PiecePath(out, 3)), "c");
+    EXPECT_EQ(ListDir(out).size(), 3u) << "nothing moved aside";
+  }
 }
 
 }  // namespace

@@ -214,13 +214,114 @@ TEST_F(SplitterTest, ManyPiecesFromOneBlock) {
   EXPECT_EQ(ReadPieces(out_), expected);
 }
 
-TEST_F(SplitterTest, PiecesOfAnEarlierRunBeyondTheseStay) {
+// They stay, and the unbroken run of them right after this split's last piece is noted.
+TEST_F(SplitterTest, PiecesOfAnEarlierRunBeyondTheseStayAndAreNoted) {
   WriteBytes(PiecePath(out_, 1), "old first piece, longer than the new one");
-  WriteBytes(PiecePath(out_, 4), "old fourth piece");
-  Split("a\r\nb\r\nc\r\n", Options(1));
+  for (int k : {4, 5, 7}) WriteBytes(PiecePath(out_, k), "old piece " + std::to_string(k));
+  SplitResult result = Split("a\r\nb\r\nc\r\n", Options(1));
   EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a");
   EXPECT_EQ(ReadBytes(PiecePath(out_, 3)), "c");
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 4)), "old fourth piece");
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 4)), "old piece 4");
+  EXPECT_EQ(result.last_number, 3);
+  EXPECT_EQ(result.notes.stale_first, 4);
+  EXPECT_EQ(result.notes.stale_last, 5);
+
+  // An empty text writes nothing: every piece there is an earlier run's.
+  result = Split("", Options(1));
+  EXPECT_EQ(result.notes.stale_first, 1);
+  EXPECT_EQ(result.notes.stale_last, 5);
+
+  fs::remove(PiecePath(out_, 4));
+  result = Split("a\r\nb\r\nc\r\n", Options(1));
+  EXPECT_FALSE(result.notes.Any());
+}
+
+TEST_F(SplitterTest, OneSplitAtATimePerFolder) {
+  WriteBytes(input_, "a\r\nb\r\n");
+  FolderLock other;
+  ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
+  SplitResult refused = SplitFile(input_, out_, Options(1));
+  EXPECT_TRUE(refused.folder_busy);
+  EXPECT_FALSE(refused.Succeeded());
+  EXPECT_EQ(refused.pieces_written, 0);
+
+  // Another folder is free meanwhile; this one once the other split has ended, and no lock is
+  // left in either.
+  fs::create_directory(dir_ / "elsewhere");
+  EXPECT_TRUE(SplitFile(input_, dir_ / "elsewhere", Options(1)).Succeeded());
+  other.Unlock();
+  EXPECT_TRUE(ListDir(out_).empty());
+  EXPECT_TRUE(SplitFile(input_, out_, Options(1)).Succeeded());
+  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b"}));
+  EXPECT_EQ(ReadPieces(dir_ / "elsewhere"), (Pieces{"a", "b"}));
+}
+
+// What a user must be told, at every block size: the notes do not depend on where blocks end.
+struct NotesCase {
+  const char* name;
+  std::string content;
+  std::uint64_t zero_at;
+  std::uint64_t unsplit;
+  bool no_crlf;
+  std::int64_t rejected;
+};
+
+void PrintTo(const NotesCase& c, std::ostream* out) { *out << c.name; }
+
+class NotesTest : public SplitterTest, public ::testing::WithParamInterface<NotesCase> {};
+
+TEST_P(NotesTest, SaysWhatTheTextHolds) {
+  const NotesCase& c = GetParam();
+  for (std::size_t block : {kDefaultBlockSize, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    SCOPED_TRACE(block);
+    SplitResult result = Split(c.content, Options(2, block));
+    ASSERT_TRUE(result.Succeeded());
+    EXPECT_EQ(result.notes.zero_byte_at, c.zero_at);
+    EXPECT_EQ(result.notes.unsplit_bytes, c.unsplit);
+    EXPECT_EQ(result.notes.no_crlf, c.no_crlf);
+    EXPECT_EQ(result.notes.rejected_crlf, c.rejected);
+    EXPECT_EQ(result.notes.stale_first, 0);
+    EXPECT_EQ(ReadPieces(out_), WholeFileModel(c.content, 2)) << "the notes change no piece";
+    for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotesTest,
+    ::testing::Values(
+        NotesCase{"CrLfText", "a\r\nb\r\nc", 0, 0, false, 0},
+        NotesCase{"NoLineBreakAtAll", "abc", 0, 0, false, 0},
+        NotesCase{"Empty", "", 0, 0, false, 0}, NotesCase{"LfOnly", "a\nb\nc\n", 0, 0, true, 0},
+        NotesCase{"CrOnly", "a\rb", 0, 0, true, 0}, NotesCase{"LfThenCr", "a\n\rb", 0, 0, true, 0},
+        // 中 in UTF-8 is three bytes: its last takes the CR.
+        NotesCase{"Utf8LineEnds", "\xE4\xB8\xAD\r\nx\r\n\xE4\xB8\xAD\r\ny", 0, 0, false, 2},
+        NotesCase{"OnlyRejectedPairs", "\xE4\xB8\xAD\r\nx", 0, 0, false, 1},
+        NotesCase{"PairsAreLineEnds", "\xB0\xA1\r\n\xB0\r\r\n", 0, 0, false, 0},
+        NotesCase{"ZeroByte", "a\r\nb\0cd"s, 5, 3, false, 0},
+        NotesCase{"ZeroFirst", "\0\r\n"s, 1, 3, false, 0},
+        // "a" CR LF in UTF-16: the text is "a", the rest is not split.
+        NotesCase{"Utf16", "a\0\r\0\n\0"s, 2, 5, false, 0},
+        NotesCase{"ZeroAfterLfOnlyText", "a\nb\0\r\n"s, 4, 3, true, 0},
+        NotesCase{"RejectedPairAfterTheZeroIsNotText", "a\0\xAD\r\n"s, 2, 4, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file ends before the size it had at opening (another program cut it short): a failed read,
+// not a last line cut at a block's edge and ended with an invented CR LF.
+TEST_F(SplitterTest, InputEndingBeforeItsSizeIsAFailedRead) {
+  SplitOptions options = Options(1, 4);
+  int reads = 0;
+  options.read_block = [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+    if (++reads > 2) return std::int64_t{0};
+    return input.Read(buffer, size, reason);
+  };
+  // Blocks of 4: "a CR LF b", "CR LF c CR", then the end, with "LF d" still to come.
+  SplitResult result = Split("a\r\nb\r\nc\r\nd", options);
+  EXPECT_FALSE(result.input_read);
+  EXPECT_TRUE(result.input_changed);
+  EXPECT_EQ(result.input_error, "the file changed while it was being read");
+  EXPECT_EQ(result.pieces_written, 2);
+  EXPECT_FALSE(result.notes.Any());
+  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b", "c"}));
 }
 
 TEST_F(SplitterTest, ReportsProgressAfterEveryBlock) {
@@ -280,6 +381,9 @@ TEST_F(SplitterTest, InputThatWasAPieceIsKeptAsideWhenTheSplitFails) {
   NativePath aside = PiecePath(out_, 1);
   aside += ".bak";
   EXPECT_EQ(ReadBytes(aside), content);
+  ASSERT_EQ(result.kept_originals.size(), 1u);
+  EXPECT_EQ(result.kept_originals[0].piece, PiecePath(out_, 1));
+  EXPECT_EQ(result.kept_originals[0].kept, aside);
 }
 
 struct InputFailureCase {
