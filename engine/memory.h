@@ -3,6 +3,7 @@
 // cannot be had, the program ends through the runtime error report with the size asked for.
 #include <cstddef>
 #include <new>
+#include <optional>
 
 namespace vevidav {
 
@@ -11,6 +12,9 @@ void* AllocateResult(std::size_t size);
 void FreeResult(void* block) noexcept;
 // As AllocateResult, but gives nullptr instead of ending the program (the whole-file read uses it).
 void* TryAllocateResult(std::size_t size) noexcept;
+// The fatal report of an allocation that failed ("分配 %d 字节内存失败!"), with "?" for a size that
+// is not known.
+[[noreturn]] void ReportAllocationFailure(std::optional<std::size_t> size);
 
 template <class T>
 struct ResultAllocator {

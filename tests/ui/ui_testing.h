@@ -38,7 +38,7 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override;
   // Creates and shows the window from `description` (the program's main window by default).
   void Open(const ui::WindowDescription* description = nullptr);
-  HWND Control(std::string_view name) const { return window_->Control(name); }
+  HWND Control(ui::ControlSlot slot) const { return window_->controls().*slot; }
 
   HWND owner_ = nullptr;
   Text selected_path_;
