@@ -62,8 +62,8 @@ SeenDialog AnswerOpenDialog(const std::string& name,
 bool CancelAnyDialog(std::chrono::milliseconds timeout);
 
 // A drag source's data (one reference, the caller's): a CF_HDROP list of ANSI names, or CF_TEXT
-// alone.
-IDataObject* NewFileData(const std::vector<std::string>& names);
+// alone. With `medium_releases`, every medium handed out counts there when it is released.
+IDataObject* NewFileData(const std::vector<std::string>& names, int* medium_releases = nullptr);
 IDataObject* NewTextData(const std::string& text);
 
 }  // namespace vevidav::testing
