@@ -7,47 +7,44 @@
 
 namespace vevidav::ui {
 
-class EditBox {
+class ControlWindow {
  public:
-  explicit EditBox(HWND hwnd) : hwnd_(hwnd) {}
+  explicit ControlWindow(HWND hwnd) : hwnd_(hwnd) {}
   HWND hwnd() const { return hwnd_; }
+
+ protected:
+  HWND hwnd_;
+};
+
+class EditBox : public ControlWindow {
+ public:
+  using ControlWindow::ControlWindow;
   // What the box shows now.
   Text GetText() const;
   // The box shows a copy of `text` (an absent text empties it).
   void SetText(const Text& text) const;
-
- private:
-  HWND hwnd_;
 };
 
-class ComboBox {
+class ComboBox : public ControlWindow {
  public:
-  explicit ComboBox(HWND hwnd) : hwnd_(hwnd) {}
-  HWND hwnd() const { return hwnd_; }
+  using ControlWindow::ControlWindow;
   void AddItem(const char* item) const;
   void Select(int index) const;
   // The text of the selected item; empty when none is selected.
   Text GetText() const;
   // The drop-down list, which asks the box's parent for its colours on its own.
   HWND List() const;
-
- private:
-  HWND hwnd_;
 };
 
-class StatusBar {
+class StatusBar : public ControlWindow {
  public:
-  explicit StatusBar(HWND hwnd) : hwnd_(hwnd) {}
-  HWND hwnd() const { return hwnd_; }
+  using ControlWindow::ControlWindow;
   // One panel that runs to the bar's right end, with an empty text.
   void SetOnePanel() const;
   // A panel's text; an index outside the panels changes nothing.
   void SetPanelText(int index, const Text& text) const;
   // Docks the bar again to the bottom of its parent's client area, at full width.
   void LayOut() const;
-
- private:
-  HWND hwnd_;
 };
 
 }  // namespace vevidav::ui
