@@ -112,7 +112,11 @@ TEST_F(ShellTest, LoadWindowWithoutADescriptionFails) {
 
 // ---- whole processes
 
-VOID CALLBACK DivideByZero(HWND, UINT, UINT_PTR, DWORD) { Remainder(1, 0); }
+// Once: a second tick inside the box's loop would end the process before the box is read.
+VOID CALLBACK DivideByZero(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  Remainder(1, 0);
+}
 
 // A runtime error inside a handler of the running window.
 VEVIDAV_CHILD(fatal_end_in_window) {
