@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,9 @@ void* AllocateResult(std::size_t size);
 void FreeResult(void* block) noexcept;
 // As AllocateResult, but gives nullptr instead of ending the program (the whole-file read uses it).
 void* TryAllocateResult(std::size_t size) noexcept;
-// Ends the program with the memory failure report naming `size` bytes.
-[[noreturn]] void ReportMemoryFailure(std::size_t size);
+// The fatal report of memory that cannot be had ("分配 %d 字节内存失败!") naming the size asked
+// for, or "?" when it is not known.
+[[noreturn]] void ReportMemoryFailure(std::optional<std::size_t> size);
 // `count` elements of `element` bytes, as the largest size when the product overflows.
 inline std::size_t BytesFor(std::size_t count, std::size_t element) {
   return count > static_cast<std::size_t>(-1) / element ? static_cast<std::size_t>(-1)

@@ -195,7 +195,7 @@ int StartProgram() {
   _fpreset();  // the floating-point unit in its default state, every exception masked
   State().selected_path = Text();
   RegisterExitRoutine(FreeSelectedPath);
-  LoadWindow(ui::names::主窗口, nullptr, true);
+  LoadWindow(ui::主窗口, nullptr, true);
   RunMessageLoop();
   return 0;
 }

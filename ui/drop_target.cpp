@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ui/handler_failure.h"
+
 namespace vevidav::ui {
 namespace {
 
@@ -15,6 +17,19 @@ bool Offers(IDataObject* data, CLIPFORMAT format) {
   FORMATETC wanted = GlobalFormat(format);
   return data->QueryGetData(&wanted) == S_OK;
 }
+
+// A medium that IDataObject::GetData filled, released however the drop ends.
+class StorageMedium {
+ public:
+  StorageMedium() = default;
+  StorageMedium(const StorageMedium&) = delete;
+  StorageMedium& operator=(const StorageMedium&) = delete;
+  ~StorageMedium() { ReleaseStgMedium(&medium_); }
+  STGMEDIUM* get() { return &medium_; }
+
+ private:
+  STGMEDIUM medium_{};  // TYMED_NULL: nothing to release
+};
 
 }  // namespace
 
@@ -74,6 +89,7 @@ HRESULT DropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
     if (effect) *effect = drag_accepted_ ? EffectFor(*effect) : DROPEFFECT_NONE;
     return S_OK;
   } catch (...) {
+    ReportEscapedException();
     return E_UNEXPECTED;
   }
 }
@@ -95,15 +111,15 @@ HRESULT DropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
     if (effect) *effect = accepted ? EffectFor(*effect) : DROPEFFECT_NONE;
     if (!accepted || !accept_files) return S_OK;
     FORMATETC wanted = GlobalFormat(CF_HDROP);
-    STGMEDIUM medium{};
-    if (data->GetData(&wanted, &medium) != S_OK) return S_OK;
-    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-      Text dropped = DroppedText(static_cast<HDROP>(medium.hGlobal));
+    StorageMedium medium;
+    if (data->GetData(&wanted, medium.get()) != S_OK) return S_OK;
+    if (medium.get()->tymed == TYMED_HGLOBAL && medium.get()->hGlobal) {
+      Text dropped = DroppedText(static_cast<HDROP>(medium.get()->hGlobal));
       if (files_dropped) files_dropped(dropped);
     }
-    ReleaseStgMedium(&medium);
     return S_OK;
   } catch (...) {
+    ReportEscapedException();
     return E_UNEXPECTED;
   }
 }

@@ -23,35 +23,32 @@ bool PassesTxtTest(const Text& name) {
 }
 
 void MainWindowCreated(MainWindow& window) {
-  if (DropTarget* drop = window.Drop(names::拖放对象)) drop->Register(window.hwnd());
-  window.SetPanelText(names::状态条1, 0, kNotice);
+  window.拖放对象().Register(window.hwnd());
+  window.状态条1().SetPanelText(0, kNotice);
 }
 
-void MainWindowDestroying(MainWindow& window) {
-  if (DropTarget* drop = window.Drop(names::拖放对象)) drop->Unregister(window.hwnd());
-}
+void MainWindowDestroying(MainWindow& window) { window.拖放对象().Unregister(window.hwnd()); }
 
 void SplitClicked(MainWindow& window) {
-  Text path = window.GetText(names::编辑框_文件路径);
-  Text count = window.GetText(names::组合框_分割行数);
+  Text path = window.编辑框_文件路径().GetText();
+  Text count = window.组合框_分割行数().GetText();
   SplitCommand(path, count);
 }
 
 void SelectFileClicked(MainWindow& window) {
-  window.SetText(names::编辑框_文件路径, Text());
-  CommonDlg* dialog = window.Dialog(names::通用对话框_打开);
-  if (!dialog) return;
-  dialog->SetKind(0);
-  dialog->SetFilter(kTxtFilter);
+  window.编辑框_文件路径().SetText(Text());
+  CommonDlg& dialog = window.通用对话框_打开();
+  dialog.SetKind(0);
+  dialog.SetFilter(kTxtFilter);
   // The whole filter text as the default extension, as the program always handed it over.
-  dialog->SetDefaultExtension(kTxtFilter);
-  if (!dialog->Open()) return;
-  window.SelectedPath() = dialog->FileName();
+  dialog.SetDefaultExtension(kTxtFilter);
+  if (!dialog.Open()) return;
+  window.SelectedPath() = dialog.FileName();
   if (!PassesTxtTest(window.SelectedPath())) {
     ShowMessage(kNotTxt, kStyleExclamation);
     return;
   }
-  window.SetText(names::编辑框_文件路径, window.SelectedPath());
+  window.编辑框_文件路径().SetText(window.SelectedPath());
 }
 
 void FilesDropped(MainWindow& window, const Text& dropped) {
@@ -60,7 +57,7 @@ void FilesDropped(MainWindow& window, const Text& dropped) {
     return;
   }
   window.SelectedPath() = dropped;
-  window.SetText(names::编辑框_文件路径, window.SelectedPath());
+  window.编辑框_文件路径().SetText(window.SelectedPath());
 }
 
 }  // namespace vevidav::ui

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/handler_failure.h"
 #include "ui/handles.h"
 
 namespace vevidav::ui {
@@ -45,6 +46,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       }
     }
   } catch (...) {
+    ReportEscapedException();
   }
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }

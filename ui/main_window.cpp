@@ -2,8 +2,7 @@
 
 #include <commctrl.h>
 
-#include <string>
-
+#include "ui/handler_failure.h"
 #include "ui/label.h"
 
 namespace vevidav::ui {
@@ -79,43 +78,43 @@ std::unique_ptr<MainWindow> MainWindow::Create(const WindowDescription& descript
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 
   if (!window->CreateControls()) return nullptr;  // the destructor destroys the window
-  window->LayOutStatusBar();
-  for (const Live& control : window->controls_)
-    if (control.hwnd) ShowWindow(control.hwnd, SW_SHOW);
+  window->状态条1().LayOut();
+  for (const ControlDescription& control : description.controls)
+    if (control.slot) ShowWindow(window->controls_.*control.slot, SW_SHOW);
   window->Raise(description.on_create);
   return window;
 }
 
 bool MainWindow::CreateControls() {
+  int id = kFirstControlId;
   for (const ControlDescription& control : description_.controls) {
-    Live live{&control, nullptr, nullptr, nullptr};
     switch (control.kind) {
       case ControlKind::kCommonDlg:
-        live.dialog = std::make_unique<CommonDlg>(hwnd_);
+        open_dialog_ = CommonDlg(hwnd_);
         break;
       case ControlKind::kDropTarget:
-        live.drop = std::make_unique<DropTarget>();
-        live.drop->accept_text = control.accept_text;
-        live.drop->accept_html = control.accept_html;
-        live.drop->accept_url = control.accept_url;
-        live.drop->accept_files = control.accept_files;
+        drop_target_.accept_text = control.accept_text;
+        drop_target_.accept_html = control.accept_html;
+        drop_target_.accept_url = control.accept_url;
+        drop_target_.accept_files = control.accept_files;
         if (control.on_files_dropped) {
-          live.drop->files_dropped = [this, handler = control.on_files_dropped](const Text& t) {
-            handler(*this, t);
+          drop_target_.files_dropped = [this, handler = control.on_files_dropped](const Text& t) {
+            RunHandler([&] { handler(*this, t); });
           };
         }
         break;
       default:
-        live.hwnd = CreateControl(control);
-        if (!live.hwnd) return false;
+        if (!control.slot) return false;
+        controls_.*control.slot = CreateControl(control, id);
+        if (!(controls_.*control.slot)) return false;
         break;
     }
-    controls_.push_back(std::move(live));
+    ++id;
   }
   return true;
 }
 
-HWND MainWindow::CreateControl(const ControlDescription& control) {
+HWND MainWindow::CreateControl(const ControlDescription& control, int id) {
   const char* window_class = nullptr;
   switch (control.kind) {
     case ControlKind::kEditBox:
@@ -136,10 +135,9 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
     default:
       return nullptr;
   }
-  auto id = static_cast<INT_PTR>(kFirstControlId + controls_.size());
   HWND hwnd = CreateWindowExA(0, window_class, control.text, control.style, control.left,
                               control.top, control.width, control.height, hwnd_,
-                              reinterpret_cast<HMENU>(id), Module(), nullptr);
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Module(), nullptr);
   if (!hwnd) return nullptr;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 
@@ -156,19 +154,16 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
       }
       break;
     case ControlKind::kComboBox: {
-      for (const char* item : control.items)
-        SendMessageA(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+      ComboBox combo(hwnd);
+      for (const char* item : control.items) combo.AddItem(item);
       LRESULT item_height = SendMessageA(hwnd, CB_GETITEMHEIGHT, 0, 0);
       if (item_height != CB_ERR) SendMessageA(hwnd, CB_SETITEMHEIGHT, 0, item_height + 1);
-      SendMessageA(hwnd, CB_SETCURSEL, static_cast<WPARAM>(control.selected), 0);
+      combo.Select(control.selected);
       break;
     }
-    case ControlKind::kStatusBar: {
-      int right_edges[] = {-1};
-      SendMessageA(hwnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
-      SendMessageA(hwnd, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(""));
+    case ControlKind::kStatusBar:
+      StatusBar(hwnd).SetOnePanel();
       break;
-    }
     default:
       break;
   }
@@ -188,15 +183,13 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, 
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
-    try {
-      if (self->context_.gone) self->context_.gone(*self);
-    } catch (...) {
-    }
+    if (self->context_.gone) RunHandler([&] { self->context_.gone(*self); });
     return DefWindowProcA(hwnd, message, wparam, lparam);
   }
   try {
     return self->HandleMessage(message, wparam, lparam);
   } catch (...) {
+    ReportEscapedException();
     return DefWindowProcA(hwnd, message, wparam, lparam);
   }
 }
@@ -207,7 +200,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       OnPaint();
       return 0;
     case WM_SIZE:
-      LayOutStatusBar();
+      状态条1().LayOut();
       return 0;
     case WM_COMMAND:
       OnCommand(wparam, lparam);
@@ -254,28 +247,21 @@ void MainWindow::OnPaint() {
 
 void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   if (HIWORD(wparam) != BN_CLICKED || !lparam) return;
-  const Live* control = FindByWindow(reinterpret_cast<HWND>(lparam));
-  if (control && control->description->on_click) Raise(control->description->on_click);
+  const ControlDescription* control = Described(reinterpret_cast<HWND>(lparam));
+  if (control && control->on_click) Raise(control->on_click);
 }
 
 LRESULT MainWindow::OnControlColour(UINT message, HDC dc, HWND control) {
-  const Live* live = FindByWindow(control);
-  if (!live && message == WM_CTLCOLORLISTBOX) {
-    // The drop-down list of a combo box speaks for the combo box.
-    for (const Live& candidate : controls_) {
-      if (candidate.description->kind != ControlKind::kComboBox) continue;
-      COMBOBOXINFO info{};
-      info.cbSize = sizeof info;
-      if (GetComboBoxInfo(candidate.hwnd, &info) && info.hwndList == control) live = &candidate;
-    }
-  }
-  if (!live || !live->description->colours)
+  // The drop-down list of the line-count box speaks for the box.
+  if (message == WM_CTLCOLORLISTBOX && control && control == 组合框_分割行数().List())
+    control = controls_.组合框_分割行数;
+  const ControlDescription* described = Described(control);
+  if (!described || !described->colours)
     return DefWindowProcA(hwnd_, message, reinterpret_cast<WPARAM>(dc),
                           reinterpret_cast<LPARAM>(control));
-  const Colours& colours = *live->description->colours;
-  SetTextColor(dc, colours.text);
-  SetBkColor(dc, colours.back);
-  return reinterpret_cast<LRESULT>(BrushFor(colours.back));
+  SetTextColor(dc, described->colours->text);
+  SetBkColor(dc, described->colours->back);
+  return reinterpret_cast<LRESULT>(BrushFor(described->colours->back));
 }
 
 void MainWindow::OnActivate(WPARAM wparam) {
@@ -287,15 +273,9 @@ void MainWindow::OnActivate(WPARAM wparam) {
 void MainWindow::OnSetFocus() {
   HWND target = focus_at_deactivation_;
   if (!target || !IsChild(hwnd_, target)) {
-    target = description_.focus_cycle.empty() ? nullptr : Control(description_.focus_cycle[0]);
+    target = description_.focus_cycle.empty() ? nullptr : controls_.*description_.focus_cycle[0];
   }
   if (target) SetFocus(target);
-}
-
-void MainWindow::LayOutStatusBar() {
-  for (const Live& control : controls_)
-    if (control.description->kind == ControlKind::kStatusBar)
-      SendMessageA(control.hwnd, WM_SIZE, 0, 0);
 }
 
 bool MainWindow::PreTranslateMessage(const MSG& message) {
@@ -317,8 +297,8 @@ bool MainWindow::PreTranslateMessage(const MSG& message) {
 
 void MainWindow::MoveFocus(int step) {
   std::vector<HWND> cycle;
-  for (std::string_view name : description_.focus_cycle) {
-    HWND control = Control(name);
+  for (ControlSlot slot : description_.focus_cycle) {
+    HWND control = controls_.*slot;
     if (control && IsWindowVisible(control) && IsWindowEnabled(control) &&
         (GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP))
       cycle.push_back(control);
@@ -333,69 +313,12 @@ void MainWindow::MoveFocus(int step) {
   SetFocus(cycle[next]);
 }
 
-const MainWindow::Live* MainWindow::Find(std::string_view name) const {
-  for (const Live& control : controls_)
-    if (control.description->name == name) return &control;
-  return nullptr;
-}
-
-const MainWindow::Live* MainWindow::FindByWindow(HWND hwnd) const {
-  if (!hwnd) return nullptr;
-  for (const Live& control : controls_)
-    if (control.hwnd == hwnd) return &control;
-  return nullptr;
-}
-
-HWND MainWindow::Control(std::string_view name) const {
-  const Live* control = Find(name);
-  return control ? control->hwnd : nullptr;
-}
-
-CommonDlg* MainWindow::Dialog(std::string_view name) {
-  const Live* control = Find(name);
-  return control ? control->dialog.get() : nullptr;
-}
-
-DropTarget* MainWindow::Drop(std::string_view name) {
-  const Live* control = Find(name);
-  return control ? control->drop.get() : nullptr;
-}
-
-Text MainWindow::GetText(std::string_view name) const {
-  const Live* control = Find(name);
-  if (!control || !control->hwnd) return {};
-  std::string text;
-  if (control->description->kind == ControlKind::kComboBox) {
-    LRESULT selected = SendMessageA(control->hwnd, CB_GETCURSEL, 0, 0);
-    if (selected == CB_ERR) return {};
-    LRESULT length = SendMessageA(control->hwnd, CB_GETLBTEXTLEN, selected, 0);
-    if (length == CB_ERR || length <= 0) return {};
-    text.resize(static_cast<std::size_t>(length) + 1);
-    length =
-        SendMessageA(control->hwnd, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(text.data()));
-    if (length == CB_ERR) return {};
-    text.resize(static_cast<std::size_t>(length));
-  } else {
-    int length = GetWindowTextLengthA(control->hwnd);
-    if (length <= 0) return {};
-    text.resize(static_cast<std::size_t>(length) + 1);
-    length = GetWindowTextA(control->hwnd, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-  }
-  return Text(std::string_view(text));
-}
-
-void MainWindow::SetText(std::string_view name, const Text& text) {
-  if (HWND control = Control(name)) SetWindowTextA(control, text.c_str());
-}
-
-void MainWindow::SetPanelText(std::string_view name, int index, const Text& text) {
-  HWND bar = Control(name);
-  if (!bar) return;
-  auto panels = static_cast<int>(SendMessageA(bar, SB_GETPARTS, 0, 0));
-  if (index < 0 || index >= panels) return;
-  SendMessageA(bar, SB_SETTEXTA, static_cast<WPARAM>(index),
-               reinterpret_cast<LPARAM>(text.c_str()));
+const ControlDescription* MainWindow::Described(HWND control) const {
+  if (!control || GetParent(control) != hwnd_) return nullptr;
+  std::size_t index = static_cast<std::size_t>(GetDlgCtrlID(control) - kFirstControlId);
+  if (index >= description_.controls.size()) return nullptr;
+  const ControlDescription& described = description_.controls[index];
+  return described.slot && controls_.*described.slot == control ? &described : nullptr;
 }
 
 HBRUSH MainWindow::BrushFor(COLORREF colour) {
@@ -406,11 +329,7 @@ HBRUSH MainWindow::BrushFor(COLORREF colour) {
 }
 
 void MainWindow::Raise(EventHandler handler) {
-  if (!handler) return;
-  try {
-    handler(*this);
-  } catch (...) {
-  }
+  if (handler) RunHandler([&] { handler(*this); });
 }
 
 }  // namespace vevidav::ui

@@ -6,11 +6,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "engine/text.h"
 #include "ui/common_dlg.h"
+#include "ui/controls.h"
 #include "ui/drop_target.h"
 #include "ui/handles.h"
 #include "ui/picture.h"
@@ -44,48 +44,38 @@ class MainWindow {
   // True when the message was taken.
   bool PreTranslateMessage(const MSG& message);
 
-  // The platform window of a control, or nullptr.
-  HWND Control(std::string_view name) const;
-  CommonDlg* Dialog(std::string_view name);
-  DropTarget* Drop(std::string_view name);
+  // The controls and components, under their names.
+  const MainWindowControls& controls() const { return controls_; }
+  StatusBar 状态条1() const { return StatusBar(controls_.状态条1); }
+  ComboBox 组合框_分割行数() const { return ComboBox(controls_.组合框_分割行数); }
+  EditBox 编辑框_文件路径() const { return EditBox(controls_.编辑框_文件路径); }
+  DropTarget& 拖放对象() { return drop_target_; }
+  CommonDlg& 通用对话框_打开() { return open_dialog_; }
   Text& SelectedPath() { return *context_.selected_path; }
 
-  // What an edit box or a combo box shows now (a combo box: its selected item).
-  Text GetText(std::string_view name) const;
-  // An edit box's text.
-  void SetText(std::string_view name, const Text& text);
-  // A status bar panel's text; an index outside the panels changes nothing.
-  void SetPanelText(std::string_view name, int index, const Text& text);
-
  private:
-  struct Live {
-    const ControlDescription* description;
-    HWND hwnd = nullptr;
-    std::unique_ptr<CommonDlg> dialog;
-    std::unique_ptr<DropTarget> drop;
-  };
-
   MainWindow(const WindowDescription& description, WindowContext context);
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   bool CreateControls();
-  HWND CreateControl(const ControlDescription& control);
+  HWND CreateControl(const ControlDescription& control, int id);
   void OnPaint();
   void OnCommand(WPARAM wparam, LPARAM lparam);
   LRESULT OnControlColour(UINT message, HDC dc, HWND control);
   void OnActivate(WPARAM wparam);
   void OnSetFocus();
-  void LayOutStatusBar();
   void MoveFocus(int step);
-  const Live* Find(std::string_view name) const;
-  const Live* FindByWindow(HWND hwnd) const;
+  // The description of a visual control of this window, from the id it was created with.
+  const ControlDescription* Described(HWND control) const;
   HBRUSH BrushFor(COLORREF colour);
   void Raise(EventHandler handler);
 
   const WindowDescription& description_;
   WindowContext context_;
   HWND hwnd_ = nullptr;
-  std::vector<Live> controls_;
+  MainWindowControls controls_;
+  DropTarget drop_target_;
+  CommonDlg open_dialog_;
   UniqueIcon icon_;
   std::vector<std::pair<COLORREF, UniqueBrush>> brushes_;
   bool picture_decoded_ = false;

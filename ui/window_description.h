@@ -1,6 +1,7 @@
 #pragma once
 // A window as data: its settings and its controls with their places, settings, contents and event
-// bindings. The main window's description lives in resources/; LoadWindow builds from it.
+// bindings. The main window's description is in ui/main_window_description.cpp; LoadWindow builds
+// from it.
 #include <windows.h>
 
 #include <span>
@@ -29,9 +30,24 @@ struct Colours {
   COLORREF back = RGB(255, 255, 255);
 };
 
+// The platform windows of the main window's visual controls, each under the control's name.
+struct MainWindowControls {
+  HWND 状态条1 = nullptr;
+  HWND 标签_分割行数 = nullptr;
+  HWND 编辑框_特别说明 = nullptr;
+  HWND 组合框_分割行数 = nullptr;
+  HWND 按钮_选择文本 = nullptr;
+  HWND 按钮_分割文本 = nullptr;
+  HWND 编辑框_文件路径 = nullptr;
+  HWND 标签_文本路径 = nullptr;
+};
+// Where the window keeps a visual control.
+using ControlSlot = HWND MainWindowControls::*;
+
 struct ControlDescription {
-  std::string_view name;  // UTF-8, as the code names the control
+  std::string_view name;  // UTF-8, the control's name in the system
   ControlKind kind;
+  ControlSlot slot = nullptr;  // a visual control: where the window keeps it
   int left = 0, top = 0, width = 0, height = 0;
   DWORD style = 0;        // WS_CHILD and the kind's own bits; visibility is the loader's
   const char* text = "";  // code page 936
@@ -54,7 +70,7 @@ struct WindowDescription {
   int icon_id;     // RT_ICON group in the executable, 0 for none
   int picture_id;  // RCDATA JPEG tiled as the background, 0 for none
   std::span<const ControlDescription> controls;
-  std::span<const std::string_view> focus_cycle;  // control names in Tab order
+  std::span<const ControlSlot> focus_cycle;  // in Tab order
   EventHandler on_create = nullptr;
   EventHandler on_destroy = nullptr;
 };
@@ -62,19 +78,7 @@ struct WindowDescription {
 // The program's window descriptions (one: the main window).
 std::span<const WindowDescription> WindowDescriptions();
 
-// The control names the handlers use.
-namespace names {
-inline constexpr std::string_view 状态条1 = "状态条1";
-inline constexpr std::string_view 标签_分割行数 = "标签_分割行数";
-inline constexpr std::string_view 编辑框_特别说明 = "编辑框_特别说明";
-inline constexpr std::string_view 组合框_分割行数 = "组合框_分割行数";
-inline constexpr std::string_view 拖放对象 = "拖放对象";
-inline constexpr std::string_view 通用对话框_打开 = "通用对话框_打开";
-inline constexpr std::string_view 按钮_选择文本 = "按钮_选择文本";
-inline constexpr std::string_view 按钮_分割文本 = "按钮_分割文本";
-inline constexpr std::string_view 编辑框_文件路径 = "编辑框_文件路径";
-inline constexpr std::string_view 标签_文本路径 = "标签_文本路径";
+// The name of the main window's description, by which the shell loads it.
 inline constexpr std::string_view 主窗口 = "主窗口";
-}  // namespace names
 
 }  // namespace vevidav::ui

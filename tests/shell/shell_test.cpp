@@ -96,11 +96,11 @@ TEST_F(ShellTest, LoadWindowInDialogStyleWaitsUntilTheWindowIsGone) {
     return result;
   });
   // A parent given in dialog style is ignored.
-  EXPECT_TRUE(shell::LoadWindow(ui::names::主窗口, stranger, true));
+  EXPECT_TRUE(shell::LoadWindow(ui::主窗口, stranger, true));
   auto [owner, enabled] = seen.get();
   EXPECT_EQ(owner, shell::HiddenOwnerWindow());
   EXPECT_TRUE(enabled);
-  EXPECT_EQ(shell::LiveWindow(ui::names::主窗口), nullptr);
+  EXPECT_EQ(shell::LiveWindow(ui::主窗口), nullptr);
   shell::RunMessageLoop();  // returns: no window up any more
   DestroyWindow(stranger);
 }
@@ -112,7 +112,11 @@ TEST_F(ShellTest, LoadWindowWithoutADescriptionFails) {
 
 // ---- whole processes
 
-VOID CALLBACK DivideByZero(HWND, UINT, UINT_PTR, DWORD) { Remainder(1, 0); }
+// Once: a second tick inside the box's loop would end the process before the box is read.
+VOID CALLBACK DivideByZero(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  Remainder(1, 0);
+}
 
 // A runtime error inside a handler of the running window.
 VEVIDAV_CHILD(fatal_end_in_window) {
@@ -120,7 +124,7 @@ VEVIDAV_CHILD(fatal_end_in_window) {
   shell::RegisterExitRoutine(shell::FreeSelectedPath);
   shell::RegisterExitRoutine(WriteMarker);
   SetTimer(nullptr, 0, 100, DivideByZero);
-  shell::LoadWindow(ui::names::主窗口, nullptr, true);
+  shell::LoadWindow(ui::主窗口, nullptr, true);
   return 0;
 }
 

@@ -20,7 +20,7 @@
 namespace vevidav::testing {
 namespace {
 
-namespace names = ui::names;
+using C = ui::MainWindowControls;
 using Microsoft::WRL::ComPtr;
 
 constexpr char kNotTxt[] =
@@ -127,13 +127,13 @@ class SelectFileTest : public MainWindowTest {
       if (warning) box = CloseMessageBox(GetCurrentProcessId(), kInfoCaption);
       return std::make_pair(dialog, box);
     });
-    SendMessageA(Control(names::按钮_选择文本), BM_CLICK, 0, 0);
+    SendMessageA(Control(&C::按钮_选择文本), BM_CLICK, 0, 0);
     auto seen = helper.get();
     Pump(window_.get());
     return seen;
   }
-  std::string PathBox() const { return WindowText(Control(names::编辑框_文件路径)); }
-  ui::CommonDlg& Dialog() { return *window_->Dialog(names::通用对话框_打开); }
+  std::string PathBox() const { return WindowText(Control(&C::编辑框_文件路径)); }
+  ui::CommonDlg& Dialog() { return window_->通用对话框_打开(); }
 
   TempDir dir_;
 };
@@ -149,7 +149,7 @@ TEST_P(ChosenFileTest, AcceptedNameFillsThePathBoxRefusedNameWarns) {
   NativePath file = dir_ / GetParam().file;
   WriteBytes(file, "a\r\n");
   std::string path = Ansi(file);
-  window_->SetText(names::编辑框_文件路径, "C:\\earlier.txt");
+  window_->编辑框_文件路径().SetText("C:\\earlier.txt");
 
   auto [dialog, box] = Select(path, !GetParam().passes);
   ASSERT_TRUE(dialog.found);
@@ -251,7 +251,7 @@ class DropTest : public DropFixture, public ::testing::WithParamInterface<DropCa
 TEST_P(DropTest, DropFillsThePathBoxOrWarnsOrIsRefused) {
   const DropCase& c = GetParam();
   const std::string earlier = "C:\\earlier.txt";
-  window_->SetText(names::编辑框_文件路径, earlier.c_str());
+  window_->编辑框_文件路径().SetText(earlier.c_str());
   selected_path_ = earlier.c_str();
   auto* target = static_cast<IDropTarget*>(GetPropA(window_->hwnd(), "OleDropTargetInterface"));
   ASSERT_NE(target, nullptr);
@@ -268,7 +268,7 @@ TEST_P(DropTest, DropFillsThePathBoxOrWarnsOrIsRefused) {
   ASSERT_EQ(target->Drop(data.Get(), 0, point, &effect), S_OK);
 
   std::string expected = c.path_box.empty() ? earlier : c.path_box;
-  EXPECT_EQ(WindowText(Control(names::编辑框_文件路径)), expected);
+  EXPECT_EQ(WindowText(Control(&C::编辑框_文件路径)), expected);
   EXPECT_EQ(selected_path_, Text(expected.c_str()));
   if (c.warning) {
     ASSERT_EQ(g_messages.size(), 1u);
@@ -277,7 +277,7 @@ TEST_P(DropTest, DropFillsThePathBoxOrWarnsOrIsRefused) {
   } else {
     EXPECT_TRUE(g_messages.empty());
   }
-  EXPECT_EQ(window_->Dialog(names::通用对话框_打开)->FileName(), Text());
+  EXPECT_EQ(window_->通用对话框_打开().FileName(), Text());
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSelection, DropTest, ::testing::ValuesIn(kDropCases),
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DropFixture, RegisteredOnceFromCreationUntilUnregistered) {
-  ui::DropTarget* drop = window_->Drop(names::拖放对象);
+  ui::DropTarget* drop = &window_->拖放对象();
   ASSERT_NE(drop, nullptr);
   EXPECT_EQ(drop->registered_window(), window_->hwnd());
   EXPECT_FALSE(drop->Register(window_->hwnd()));

@@ -19,7 +19,7 @@
 namespace vevidav::testing {
 namespace {
 
-namespace names = ui::names;
+using C = ui::MainWindowControls;
 
 constexpr char kTitle[] = "Vevidav byRedivez v20.04.23";
 // 提示：分割后的文件保存在本程序所在的文件夹
@@ -74,7 +74,7 @@ TEST_F(MainWindowSettingsTest, TitleSizePlaceFrameOwnerIconAndFont) {
   HGDIOBJ gui_font = GetStockObject(DEFAULT_GUI_FONT);
   EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd, WM_GETFONT, 0, 0)), gui_font);
   for (const auto& control : ui::WindowDescriptions()[0].controls) {
-    if (HWND child = Control(control.name)) {
+    if (HWND child = control.slot ? Control(control.slot) : nullptr) {
       EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(child, WM_GETFONT, 0, 0)), gui_font)
           << control.name;
     }
@@ -85,7 +85,7 @@ TEST_F(MainWindowSettingsTest, ControlsAreChildrenInTheDescriptionsOrder) {
   Open();
   std::vector<HWND> expected;
   for (const auto& control : ui::WindowDescriptions()[0].controls)
-    if (HWND child = Control(control.name)) expected.push_back(child);
+    if (HWND child = control.slot ? Control(control.slot) : nullptr) expected.push_back(child);
   std::vector<HWND> children;
   for (HWND child = GetWindow(window_->hwnd(), GW_CHILD); child;
        child = GetWindow(child, GW_HWNDNEXT))
@@ -95,7 +95,7 @@ TEST_F(MainWindowSettingsTest, ControlsAreChildrenInTheDescriptionsOrder) {
 }
 
 struct ControlCase {
-  std::string_view name;
+  ui::ControlSlot control;
   const char* window_class;
   int left, top, width, height;  // height -1: checked elsewhere
   LONG required, forbidden;
@@ -106,22 +106,22 @@ constexpr LONG kEdit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY;
 constexpr LONG kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER | BS_VCENTER | BS_MULTILINE;
 
 const ControlCase kControlCases[] = {
-    {names::标签_分割行数, "VevidavLabel", 166, 182, 56, 24, WS_CHILD | WS_VISIBLE,
+    {&C::标签_分割行数, "VevidavLabel", 166, 182, 56, 24, WS_CHILD | WS_VISIBLE,
      WS_TABSTOP | WS_BORDER, "\xB7\xD6\xB8\xEE\xD0\xD0\xCA\xFD\xA3\xBA"},  // 分割行数：
-    {names::编辑框_特别说明, "Edit", -1, 0, 464, 128,
+    {&C::编辑框_特别说明, "Edit", -1, 0, 464, 128,
      kEdit | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
      ES_AUTOHSCROLL | ES_NOHIDESEL | WS_VSCROLL | WS_HSCROLL | ES_CENTER | ES_RIGHT, nullptr},
-    {names::组合框_分割行数, "ComboBox", 228, 185, 56, -1,
+    {&C::组合框_分割行数, "ComboBox", 228, 185, 56, -1,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL, CBS_SORT, "3000"},
-    {names::按钮_选择文本, "Button", 84, 182, 56, 24, kButton, BS_DEFPUSHBUTTON,
+    {&C::按钮_选择文本, "Button", 84, 182, 56, 24, kButton, BS_DEFPUSHBUTTON,
      "\xD1\xA1\xD4\xF1\xCE\xC4\xB1\xBE"},  // 选择文本
-    {names::按钮_分割文本, "Button", 312, 184, 56, 24, kButton, BS_DEFPUSHBUTTON,
+    {&C::按钮_分割文本, "Button", 312, 184, 56, 24, kButton, BS_DEFPUSHBUTTON,
      "\xB7\xD6\xB8\xEE\xCE\xC4\xB1\xBE"},  // 分割文本
-    {names::编辑框_文件路径, "Edit", 80, 136, 360, 24, kEdit | ES_AUTOHSCROLL,
+    {&C::编辑框_文件路径, "Edit", 80, 136, 360, 24, kEdit | ES_AUTOHSCROLL,
      ES_MULTILINE | ES_NOHIDESEL | WS_VSCROLL | WS_HSCROLL | ES_CENTER | ES_RIGHT, ""},
-    {names::标签_文本路径, "VevidavLabel", 8, 136, 56, 24, WS_CHILD | WS_VISIBLE,
+    {&C::标签_文本路径, "VevidavLabel", 8, 136, 56, 24, WS_CHILD | WS_VISIBLE,
      WS_TABSTOP | WS_BORDER, "\xCE\xC4\xB1\xBE\xC2\xB7\xBE\xB6"},  // 文本路径
-    {names::状态条1, "msctls_statusbar32", 0, -1, -1, -1,
+    {&C::状态条1, "msctls_statusbar32", 0, -1, -1, -1,
      WS_CHILD | WS_VISIBLE | CCS_BOTTOM | SBT_TOOLTIPS, SBARS_SIZEGRIP | WS_TABSTOP, nullptr},
 };
 
@@ -130,7 +130,7 @@ class ControlTest : public MainWindowTest, public ::testing::WithParamInterface<
 TEST_P(ControlTest, ClassPlaceSizeStylesAndText) {
   Open();
   const ControlCase& c = GetParam();
-  HWND control = Control(c.name);
+  HWND control = Control(c.control);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(Lower(WindowClass(control)), Lower(c.window_class));
   RECT place = PlaceInParent(control);
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, ControlTest, ::testing::ValuesIn(kControlCa
 
 TEST_F(MainWindowSettingsTest, NotesTextIsExactAndWraps) {
   Open();
-  HWND notes = Control(names::编辑框_特别说明);
+  HWND notes = Control(&C::编辑框_特别说明);
   std::string text = WindowText(notes);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9);
   EXPECT_EQ(text.substr(0, 12), "\xCC\xD8\xB1\xF0\xCB\xB5\xC3\xF7\xA3\xBA\r\n");  // 特别说明：
@@ -177,7 +177,7 @@ TEST_F(MainWindowSettingsTest, NotesTextIsExactAndWraps) {
 
 TEST_F(MainWindowSettingsTest, StatusBarIsDockedWithOnePanelAndTheNotice) {
   Open();
-  HWND bar = Control(names::状态条1);
+  HWND bar = Control(&C::状态条1);
   RECT client, place = PlaceInParent(bar);
   GetClientRect(window_->hwnd(), &client);
   EXPECT_EQ(place.left, 0);
@@ -194,7 +194,7 @@ TEST_F(MainWindowSettingsTest, StatusBarIsDockedWithOnePanelAndTheNotice) {
 
 TEST_F(MainWindowSettingsTest, MinimisingAndRestoringKeepTheLayout) {
   Open();
-  HWND bar = Control(names::状态条1);
+  HWND bar = Control(&C::状态条1);
   RECT before = PlaceInParent(bar), outer_before;
   GetWindowRect(window_->hwnd(), &outer_before);
   ShowWindow(window_->hwnd(), SW_MINIMIZE);
@@ -211,7 +211,7 @@ TEST_F(MainWindowSettingsTest, MinimisingAndRestoringKeepTheLayout) {
 
 TEST_F(MainWindowSettingsTest, LineCountBoxOffersThirteenItemsWith3000Selected) {
   Open();
-  HWND combo = Control(names::组合框_分割行数);
+  HWND combo = Control(&C::组合框_分割行数);
   const std::vector<std::string> expected = {"500",  "1000", "1500", "2000", "2500", "3000", "4000",
                                              "5000", "6000", "7000", "8000", "9000", "10000"};
   ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 13);
@@ -221,7 +221,7 @@ TEST_F(MainWindowSettingsTest, LineCountBoxOffersThirteenItemsWith3000Selected) 
     EXPECT_EQ(item, expected[i]);
   }
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 5);
-  EXPECT_EQ(window_->GetText(names::组合框_分割行数), Text("3000"));
+  EXPECT_EQ(window_->组合框_分割行数().GetText(), Text("3000"));
   // Created 160 high with its list: the same drop-down as a combo box made 160 high. (Wine
   // refuses CB_SETITEMHEIGHT on a combo box that is not owner-drawn, so the item height is not
   // compared here.)
@@ -236,24 +236,24 @@ TEST_F(MainWindowSettingsTest, LineCountBoxOffersThirteenItemsWith3000Selected) 
 
   // A later pick is what GetText sees.
   SendMessageA(combo, CB_SETCURSEL, 12, 0);
-  EXPECT_EQ(window_->GetText(names::组合框_分割行数), Text("10000"));
+  EXPECT_EQ(window_->组合框_分割行数().GetText(), Text("10000"));
 }
 
 TEST_F(MainWindowSettingsTest, SetTextGetTextAndSetPanelText) {
   Open();
-  window_->SetText(names::编辑框_文件路径, "C:\\a\\b.txt");
-  EXPECT_EQ(window_->GetText(names::编辑框_文件路径), Text("C:\\a\\b.txt"));
-  window_->SetText(names::编辑框_文件路径, Text());
-  EXPECT_EQ(window_->GetText(names::编辑框_文件路径), Text());
+  window_->编辑框_文件路径().SetText("C:\\a\\b.txt");
+  EXPECT_EQ(window_->编辑框_文件路径().GetText(), Text("C:\\a\\b.txt"));
+  window_->编辑框_文件路径().SetText(Text());
+  EXPECT_EQ(window_->编辑框_文件路径().GetText(), Text());
 
-  HWND bar = Control(names::状态条1);
+  HWND bar = Control(&C::状态条1);
   for (int outside : {-1, 1, 7}) {
-    window_->SetPanelText(names::状态条1, outside, "x");
+    window_->状态条1().SetPanelText(outside, "x");
     char text[256] = {};
     SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, kNotice) << outside;
   }
-  window_->SetPanelText(names::状态条1, 0, "a&b");
+  window_->状态条1().SetPanelText(0, "a&b");
   char text[256] = {};
   SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
   EXPECT_STREQ(text, "a&b");
@@ -261,7 +261,7 @@ TEST_F(MainWindowSettingsTest, SetTextGetTextAndSetPanelText) {
 
 TEST_F(MainWindowSettingsTest, TypingIntoTheBoxesChangesNothing) {
   Open();
-  for (std::string_view name : {names::编辑框_文件路径, names::编辑框_特别说明}) {
+  for (ui::ControlSlot name : {&C::编辑框_文件路径, &C::编辑框_特别说明}) {
     HWND box = Control(name);
     std::string before = WindowText(box);
     SetFocus(box);
@@ -274,18 +274,18 @@ TEST_F(MainWindowSettingsTest, TypingIntoTheBoxesChangesNothing) {
 }
 
 struct ColourCase {
-  std::string_view name;
+  ui::ControlSlot control;
   UINT message;
   COLORREF text, back;
 };
 
 const ColourCase kColourCases[] = {
-    {names::编辑框_特别说明, WM_CTLCOLORSTATIC, RGB(192, 96, 0), RGB(255, 255, 255)},
-    {names::编辑框_特别说明, WM_CTLCOLOREDIT, RGB(192, 96, 0), RGB(255, 255, 255)},
-    {names::编辑框_文件路径, WM_CTLCOLORSTATIC, RGB(255, 0, 0), RGB(255, 255, 255)},
-    {names::编辑框_文件路径, WM_CTLCOLOREDIT, RGB(255, 0, 0), RGB(255, 255, 255)},
-    {names::组合框_分割行数, WM_CTLCOLOREDIT, RGB(0, 0, 0), RGB(255, 255, 255)},
-    {names::组合框_分割行数, WM_CTLCOLORSTATIC, RGB(0, 0, 0), RGB(255, 255, 255)},
+    {&C::编辑框_特别说明, WM_CTLCOLORSTATIC, RGB(192, 96, 0), RGB(255, 255, 255)},
+    {&C::编辑框_特别说明, WM_CTLCOLOREDIT, RGB(192, 96, 0), RGB(255, 255, 255)},
+    {&C::编辑框_文件路径, WM_CTLCOLORSTATIC, RGB(255, 0, 0), RGB(255, 255, 255)},
+    {&C::编辑框_文件路径, WM_CTLCOLOREDIT, RGB(255, 0, 0), RGB(255, 255, 255)},
+    {&C::组合框_分割行数, WM_CTLCOLOREDIT, RGB(0, 0, 0), RGB(255, 255, 255)},
+    {&C::组合框_分割行数, WM_CTLCOLORSTATIC, RGB(0, 0, 0), RGB(255, 255, 255)},
 };
 
 class ColourTest : public MainWindowTest, public ::testing::WithParamInterface<ColourCase> {};
@@ -298,7 +298,7 @@ TEST_P(ColourTest, AnswersTheControlsColoursAndASolidBrush) {
   SetBkColor(dc, RGB(4, 5, 6));
   auto brush = reinterpret_cast<HBRUSH>(SendMessageA(window_->hwnd(), c.message,
                                                      reinterpret_cast<WPARAM>(dc),
-                                                     reinterpret_cast<LPARAM>(Control(c.name))));
+                                                     reinterpret_cast<LPARAM>(Control(c.control))));
   EXPECT_EQ(GetTextColor(dc), c.text);
   EXPECT_EQ(GetBkColor(dc), c.back);
   LOGBRUSH logical{};
@@ -315,7 +315,7 @@ TEST_F(MainWindowSettingsTest, ComboListAnswersTheComboColours) {
   Open();
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
-  ASSERT_TRUE(GetComboBoxInfo(Control(names::组合框_分割行数), &info));
+  ASSERT_TRUE(GetComboBoxInfo(Control(&C::组合框_分割行数), &info));
   HDC dc = CreateCompatibleDC(nullptr);
   SendMessageA(window_->hwnd(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
                reinterpret_cast<LPARAM>(info.hwndList));
@@ -358,14 +358,14 @@ using KeyboardTest = MainWindowTest;
 
 TEST_F(KeyboardTest, PathBoxHasTheFocusAtStart) {
   Open();
-  EXPECT_EQ(GetFocus(), Control(names::编辑框_文件路径));
+  EXPECT_EQ(GetFocus(), Control(&C::编辑框_文件路径));
 }
 
 TEST_F(KeyboardTest, TabAndShiftTabWalkTheFocusCycle) {
   Open();
-  const std::vector<HWND> cycle = {Control(names::编辑框_文件路径), Control(names::按钮_分割文本),
-                                   Control(names::按钮_选择文本), Control(names::组合框_分割行数),
-                                   Control(names::编辑框_特别说明)};
+  const std::vector<HWND> cycle = {Control(&C::编辑框_文件路径), Control(&C::按钮_分割文本),
+                                   Control(&C::按钮_选择文本), Control(&C::组合框_分割行数),
+                                   Control(&C::编辑框_特别说明)};
   ASSERT_EQ(GetFocus(), cycle[0]);
   for (int step = 1; step <= 6; ++step) {
     PressKey(window_.get(), VK_TAB);
@@ -380,14 +380,14 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkTheFocusCycle) {
 
 TEST_F(KeyboardTest, FocusComesBackToTheLastFocusedControlOnActivation) {
   Open();
-  SetFocus(Control(names::组合框_分割行数));
+  SetFocus(Control(&C::组合框_分割行数));
   SendMessageA(window_->hwnd(), WM_ACTIVATE, WA_INACTIVE, 0);
   SetFocus(nullptr);
   SendMessageA(window_->hwnd(), WM_SETFOCUS, 0, 0);
-  EXPECT_EQ(GetFocus(), Control(names::组合框_分割行数));
+  EXPECT_EQ(GetFocus(), Control(&C::组合框_分割行数));
 }
 
-class EscapeTest : public MainWindowTest, public ::testing::WithParamInterface<std::string_view> {};
+class EscapeTest : public MainWindowTest, public ::testing::WithParamInterface<ui::ControlSlot> {};
 
 TEST_P(EscapeTest, EscapeClosesTheWindowFromAnyControl) {
   Open();
@@ -398,9 +398,9 @@ TEST_P(EscapeTest, EscapeClosesTheWindowFromAnyControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, EscapeTest,
-                         ::testing::Values(names::编辑框_文件路径, names::按钮_分割文本,
-                                           names::按钮_选择文本, names::组合框_分割行数,
-                                           names::编辑框_特别说明),
+                         ::testing::Values(&C::编辑框_文件路径, &C::按钮_分割文本,
+                                           &C::按钮_选择文本, &C::组合框_分割行数,
+                                           &C::编辑框_特别说明),
                          [](const auto& info) { return "control" + std::to_string(info.index); });
 
 TEST_F(KeyboardTest, ShiftEscapeDoesNotClose) {
@@ -418,7 +418,7 @@ TEST_F(KeyboardTest, EnterOnAFocusedButtonPressesNothing) {
   SetShowMessageHook(RecordMessage);
   auto watchdog = std::async(std::launch::async,
                              [] { return CancelAnyDialog(std::chrono::milliseconds(1500)); });
-  for (std::string_view name : {names::按钮_分割文本, names::按钮_选择文本}) {
+  for (ui::ControlSlot name : {&C::按钮_分割文本, &C::按钮_选择文本}) {
     SetFocus(Control(name));
     HWND focus = GetFocus();
     PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 1);
@@ -430,7 +430,7 @@ TEST_F(KeyboardTest, EnterOnAFocusedButtonPressesNothing) {
   SetShowMessageHook(nullptr);
   EXPECT_TRUE(g_messages.empty());  // no split ran
   EXPECT_FALSE(gone_);
-  for (std::string_view name : {names::按钮_分割文本, names::按钮_选择文本})
+  for (ui::ControlSlot name : {&C::按钮_分割文本, &C::按钮_选择文本})
     EXPECT_EQ(GetWindowLongA(Control(name), GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
 }
 

@@ -144,10 +144,41 @@ bool CancelAnyDialog(std::chrono::milliseconds timeout) {
 
 namespace {
 
+// Given as a medium's pUnkForRelease: frees the medium's memory when the receiver releases the
+// medium, and counts that.
+class MediumOwner final : public IUnknown {
+ public:
+  MediumOwner(HGLOBAL memory, int* releases) : memory_(memory), releases_(releases) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown) {
+      *object = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) {
+      GlobalFree(memory_);
+      ++*releases_;
+      delete this;
+    }
+    return left;
+  }
+
+ private:
+  HGLOBAL memory_;
+  int* releases_;
+  ULONG references_ = 1;
+};
+
 class DataObject final : public IDataObject {
  public:
-  DataObject(CLIPFORMAT format, std::string payload)
-      : format_(format), payload_(std::move(payload)) {}
+  DataObject(CLIPFORMAT format, std::string payload, int* medium_releases = nullptr)
+      : format_(format), payload_(std::move(payload)), medium_releases_(medium_releases) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IUnknown || riid == IID_IDataObject) {
@@ -171,7 +202,7 @@ class DataObject final : public IDataObject {
     GlobalUnlock(memory);
     medium->tymed = TYMED_HGLOBAL;
     medium->hGlobal = memory;
-    medium->pUnkForRelease = nullptr;
+    medium->pUnkForRelease = medium_releases_ ? new MediumOwner(memory, medium_releases_) : nullptr;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
@@ -198,19 +229,20 @@ class DataObject final : public IDataObject {
  private:
   CLIPFORMAT format_;
   std::string payload_;
+  int* medium_releases_;
   ULONG references_ = 1;
 };
 
 }  // namespace
 
-IDataObject* NewFileData(const std::vector<std::string>& names) {
+IDataObject* NewFileData(const std::vector<std::string>& names, int* medium_releases) {
   DROPFILES header{};
   header.pFiles = sizeof header;
   header.fWide = FALSE;
   std::string payload(reinterpret_cast<const char*>(&header), sizeof header);
   for (const std::string& name : names) payload += name + '\0';
   payload += '\0';
-  return new DataObject(CF_HDROP, payload);
+  return new DataObject(CF_HDROP, payload, medium_releases);
 }
 
 IDataObject* NewTextData(const std::string& text) { return new DataObject(CF_TEXT, text + '\0'); }

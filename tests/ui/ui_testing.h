@@ -38,7 +38,7 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override;
   // Creates and shows the window from `description` (the program's main window by default).
   void Open(const ui::WindowDescription* description = nullptr);
-  HWND Control(std::string_view name) const { return window_->Control(name); }
+  HWND Control(ui::ControlSlot slot) const { return window_->controls().*slot; }
 
   HWND owner_ = nullptr;
   Text selected_path_;
@@ -62,8 +62,8 @@ SeenDialog AnswerOpenDialog(const std::string& name,
 bool CancelAnyDialog(std::chrono::milliseconds timeout);
 
 // A drag source's data (one reference, the caller's): a CF_HDROP list of ANSI names, or CF_TEXT
-// alone.
-IDataObject* NewFileData(const std::vector<std::string>& names);
+// alone. With `medium_releases`, every medium handed out counts there when it is released.
+IDataObject* NewFileData(const std::vector<std::string>& names, int* medium_releases = nullptr);
 IDataObject* NewTextData(const std::string& text);
 
 }  // namespace vevidav::testing

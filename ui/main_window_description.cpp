@@ -1,4 +1,5 @@
-// The main window as data: settings, controls in their order, contents and event bindings.
+// The main window as data: its settings, its controls in their order with where the window keeps
+// them, their contents and the event bindings.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -11,6 +12,8 @@
 
 namespace vevidav::ui {
 namespace {
+
+using C = MainWindowControls;
 
 // 特别说明：... (ten lines, the ninth 14 blanks, the tenth 36 blanks and 于 2020.04.23)
 constexpr char kNotes[] =
@@ -67,23 +70,26 @@ constexpr DWORD kButtonStyle =
     WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
 
 const ControlDescription kControls[] = {
-    {.name = names::状态条1,
+    {.name = "状态条1",
      .kind = ControlKind::kStatusBar,
+     .slot = &C::状态条1,
      .left = 0,
      .top = 211,
      .width = 460,
      .height = 20,
      .style = WS_CHILD | CCS_BOTTOM | SBT_TOOLTIPS},
-    {.name = names::标签_分割行数,
+    {.name = "标签_分割行数",
      .kind = ControlKind::kLabel,
+     .slot = &C::标签_分割行数,
      .left = 166,
      .top = 182,
      .width = 56,
      .height = 24,
      .style = WS_CHILD,
      .text = "\xB7\xD6\xB8\xEE\xD0\xD0\xCA\xFD\xA3\xBA"},  // 分割行数：
-    {.name = names::编辑框_特别说明,
+    {.name = "编辑框_特别说明",
      .kind = ControlKind::kEditBox,
+     .slot = &C::编辑框_特别说明,
      .left = -1,
      .top = 0,
      .width = 464,
@@ -91,8 +97,9 @@ const ControlDescription kControls[] = {
      .style = kEditStyle | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
      .text = kNotes,
      .colours = &kNotesColours},
-    {.name = names::组合框_分割行数,
+    {.name = "组合框_分割行数",
      .kind = ControlKind::kComboBox,
+     .slot = &C::组合框_分割行数,
      .left = 228,
      .top = 185,
      .width = 56,
@@ -101,13 +108,14 @@ const ControlDescription kControls[] = {
      .items = kLineCounts,
      .selected = 5,
      .colours = &kComboColours},
-    {.name = names::拖放对象,
+    {.name = "拖放对象",
      .kind = ControlKind::kDropTarget,
      .accept_files = true,
      .on_files_dropped = FilesDropped},
-    {.name = names::通用对话框_打开, .kind = ControlKind::kCommonDlg},
-    {.name = names::按钮_选择文本,
+    {.name = "通用对话框_打开", .kind = ControlKind::kCommonDlg},
+    {.name = "按钮_选择文本",
      .kind = ControlKind::kButton,
+     .slot = &C::按钮_选择文本,
      .left = 84,
      .top = 182,
      .width = 56,
@@ -115,8 +123,9 @@ const ControlDescription kControls[] = {
      .style = kButtonStyle,
      .text = "\xD1\xA1\xD4\xF1\xCE\xC4\xB1\xBE",  // 选择文本
      .on_click = SelectFileClicked},
-    {.name = names::按钮_分割文本,
+    {.name = "按钮_分割文本",
      .kind = ControlKind::kButton,
+     .slot = &C::按钮_分割文本,
      .left = 312,
      .top = 184,
      .width = 56,
@@ -124,16 +133,18 @@ const ControlDescription kControls[] = {
      .style = kButtonStyle,
      .text = "\xB7\xD6\xB8\xEE\xCE\xC4\xB1\xBE",  // 分割文本
      .on_click = SplitClicked},
-    {.name = names::编辑框_文件路径,
+    {.name = "编辑框_文件路径",
      .kind = ControlKind::kEditBox,
+     .slot = &C::编辑框_文件路径,
      .left = 80,
      .top = 136,
      .width = 360,
      .height = 24,
      .style = kEditStyle | ES_AUTOHSCROLL,
      .colours = &kPathColours},
-    {.name = names::标签_文本路径,
+    {.name = "标签_文本路径",
      .kind = ControlKind::kLabel,
+     .slot = &C::标签_文本路径,
      .left = 8,
      .top = 136,
      .width = 56,
@@ -142,12 +153,11 @@ const ControlDescription kControls[] = {
      .text = "\xCE\xC4\xB1\xBE\xC2\xB7\xBE\xB6"},  // 文本路径
 };
 
-constexpr std::string_view kFocusCycle[] = {names::编辑框_文件路径, names::按钮_分割文本,
-                                            names::按钮_选择文本, names::组合框_分割行数,
-                                            names::编辑框_特别说明};
+constexpr ControlSlot kFocusCycle[] = {&C::编辑框_文件路径, &C::按钮_分割文本, &C::按钮_选择文本,
+                                       &C::组合框_分割行数, &C::编辑框_特别说明};
 
 const WindowDescription kWindows[] = {
-    {.name = names::主窗口,
+    {.name = 主窗口,
      .title = "Vevidav byRedivez v20.04.23",
      .left = 50,
      .top = 50,
