@@ -164,9 +164,13 @@ TEST(ShowMessage, ShowsATaskModalOwnerlessBox) {
     bool other_enabled_meanwhile = true;
     testing::SeenBox box;
     std::thread closer([&] {
+      // Looked at while the box is up: once it is closed the window is enabled again.
+      testing::WaitForTopWindow(
+          GetCurrentProcessId(),
+          [](HWND window) { return testing::WindowClass(window) == "#32770"; }, "the message box");
+      other_enabled_meanwhile = IsWindowEnabled(other);
       // 信息：
       box = testing::CloseMessageBox(GetCurrentProcessId(), "\xD0\xC5\xCF\xA2\xA3\xBA");
-      other_enabled_meanwhile = IsWindowEnabled(other);
     });
     ShowMessage("\xB7\xD6\xB8\xEE\xCD\xEA\xB3\xC9", c.style);  // 分割完成
     closer.join();
