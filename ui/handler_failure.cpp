@@ -28,7 +28,7 @@ void ReportEscapedException() noexcept {
     throw;
   } catch (const std::bad_alloc&) {
     std::size_t size = failed_allocation.load();
-    ReportAllocationFailure(size != 0 ? std::optional<std::size_t>(size) : std::nullopt);
+    ReportMemoryFailure(size != 0 ? std::optional<std::size_t>(size) : std::nullopt);
   } catch (const std::exception& error) {
     ShowMessage(Text(error.what()), kStyleError);
   } catch (...) {
