@@ -53,15 +53,22 @@ NativePath RunDirectoryPath();
 class InputFile {
  public:
   bool Open(const NativePath& path, std::string* reason);
+  // The process's standard input (a pipe, a console, a file given with <) through a copy of its
+  // handle: closing this file leaves the standard input open.
+  bool OpenStandardInput(std::string* reason);
   // Bytes read into buffer, 0 at the end, -1 on failure with the system's reason.
   std::int64_t Read(char* buffer, std::size_t size, std::string* reason);
-  // The size at opening, for progress.
+  // The size at opening, for progress and to tell a file cut short: what a regular file holds
+  // from where reading starts, 0 for anything else (nothing is known of a pipe's length).
   std::uint64_t Size() const { return size_; }
   // Whether `path` names this very file (also through a hard link).
   bool IsSameFileAs(const NativePath& path) const;
   void Close();
 
  private:
+  // Takes `file` if it is no folder, with its size and identity.
+  bool Take(UniqueFile file, std::string* reason);
+
   UniqueFile file_;
   std::uint64_t size_ = 0;
   // The file's identity: (volume serial, file index) on Windows, (st_dev, st_ino) elsewhere.

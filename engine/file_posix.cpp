@@ -179,6 +179,24 @@ bool InputFile::Open(const NativePath& path, std::string* reason) {
     *reason = Reason(errno);
     return false;
   }
+  return Take(std::move(file), reason);
+}
+
+bool InputFile::OpenStandardInput(std::string* reason) {
+  Close();
+  UniqueFile file(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  if (!file) {
+    *reason = Reason(errno);
+    return false;
+  }
+  if (!Take(std::move(file), reason)) return false;
+  // A file given with < may have been read in part already; the copy reads on from there.
+  off_t at = ::lseek(file_.get(), 0, SEEK_CUR);
+  if (at > 0) size_ -= std::min(size_, static_cast<std::uint64_t>(at));
+  return true;
+}
+
+bool InputFile::Take(UniqueFile file, std::string* reason) {
   struct stat info;
   if (::fstat(file.get(), &info) != 0) {
     *reason = Reason(errno);

@@ -176,6 +176,35 @@ bool InputFile::Open(const NativePath& path, std::string* reason) {
     *reason = Reason(GetLastError());
     return false;
   }
+  return Take(std::move(file), reason);
+}
+
+bool InputFile::OpenStandardInput(std::string* reason) {
+  Close();
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE copy = nullptr;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    *reason = Reason(input == nullptr ? ERROR_INVALID_HANDLE : GetLastError());
+    return false;
+  }
+  UniqueFile file(copy);
+  if (GetFileType(copy) != FILE_TYPE_DISK) {
+    // A pipe or a console: no size, no identity.
+    file_ = std::move(file);
+    device_ = index_ = 0;
+    return true;
+  }
+  if (!Take(std::move(file), reason)) return false;
+  // A file given with < may have been read in part already; the copy reads on from there.
+  LARGE_INTEGER at{};
+  if (SetFilePointerEx(file_.get(), LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart > 0)
+    size_ -= std::min(size_, static_cast<std::uint64_t>(at.QuadPart));
+  return true;
+}
+
+bool InputFile::Take(UniqueFile file, std::string* reason) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file.get(), &info)) {
     *reason = Reason(GetLastError());
@@ -197,7 +226,8 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason
   if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
                 nullptr)) {
     DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF) return 0;
+    // A pipe whose writer has closed its end says so with ERROR_BROKEN_PIPE: that is its end.
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
     *reason = Reason(error);
     return -1;
   }
