@@ -2,7 +2,8 @@
 # One entry point for people and CI. Every command does its own set-up and is quick when all is
 # already in place.
 #   ./dev.sh run         build the window program and start it under Wine (a screenshot when headless)
-#   ./dev.sh test        build all three targets, run the native tests and the Windows tests under Wine
+#   ./dev.sh test        build all three targets, run the native tests and the Windows tests under Wine,
+#                        then clang-tidy over the native build
 #   ./dev.sh screenshot  start the window on a virtual display and save docs/screenshot.png
 #   ./dev.sh dist        build the 32-bit programs and zip them into dist/
 #   ./dev.sh sample      build, then split a generated sample stock list with vevidav-split
@@ -15,7 +16,7 @@ ROOT=$PWD
 # wine32:i386 runs the 32-bit build, the product; wine64 the 64-bit one.
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine fonts-wqy-microhei xvfb xdotool
-  x11-utils imagemagick locales time zip unzip)
+  x11-utils imagemagick locales time zip unzip clang-tidy)
 
 log() { printf '\033[1m== %s\033[0m\n' "$*" >&2; }
 
@@ -153,6 +154,15 @@ configure_and_build() {
 
 cmd_setup() { setup_packages; setup_wine; }
 
+# clang-tidy (.clang-tidy) over our own sources as the native build compiles them: a finding fails
+# the test command, as a compiler warning fails the build.
+check_clang_tidy() {
+  step "clang-tidy on the native build's sources"
+  run-clang-tidy -p build/native -j "$(nproc)" -quiet "^$ROOT/(engine|cli|tests|tools)/" && return 0
+  printf '\033[1;31mdev.sh: clang-tidy found problems (listed above)\033[0m\n' >&2
+  return 1
+}
+
 # Each suite runs to its end whatever the others did; the status fails if any failed.
 cmd_test() {
   setup_packages
@@ -168,9 +178,10 @@ cmd_test() {
     step "Windows tests of $preset under Wine (display $DISPLAY)"
     ctest --preset "$preset" || failed+=("$preset")
   done
+  check_clang_tidy || failed+=(clang-tidy)
   STEP=
   if [ ${#failed[@]} = 0 ]; then
-    log "all tests passed: native, win32, win64"
+    log "all tests passed (native, win32, win64) and clang-tidy is clean"
     return 0
   fi
   printf '\033[1;31mdev.sh: tests failed in: %s\033[0m\n' "${failed[*]}" >&2

@@ -9,8 +9,23 @@
 #include <string>
 
 #include "engine/text.h"
+#include "engine/unique_handle.h"
 
 namespace vevidav {
+
+// An open file of the system: a HANDLE on Windows (empty at INVALID_HANDLE_VALUE), a descriptor
+// elsewhere (empty at -1). Close is each half's own.
+struct FileHandleTraits {
+#ifdef _WIN32
+  using Handle = void*;
+  static Handle Empty() { return reinterpret_cast<Handle>(-1); }
+#else
+  using Handle = int;
+  static Handle Empty() { return -1; }
+#endif
+  static void Close(Handle handle);
+};
+using UniqueFile = UniqueHandle<FileHandleTraits>;
 
 // A path as the file system takes it: UTF-16 on Windows, bytes (UTF-8) elsewhere.
 using NativePath = std::filesystem::path;
@@ -37,28 +52,24 @@ NativePath RunDirectoryPath();
 // another process holds open for writing.
 class InputFile {
  public:
-  InputFile() = default;
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile();
-
   bool Open(const NativePath& path, std::string* reason);
+  // The process's standard input (a pipe, a console, a file given with <) through a copy of its
+  // handle: closing this file leaves the standard input open.
+  bool OpenStandardInput(std::string* reason);
   // Bytes read into buffer, 0 at the end, -1 on failure with the system's reason.
   std::int64_t Read(char* buffer, std::size_t size, std::string* reason);
-  // The size at opening, for progress.
+  // The size at opening, for progress and to tell a file cut short: what a regular file holds
+  // from where reading starts, 0 for anything else (nothing is known of a pipe's length).
   std::uint64_t Size() const { return size_; }
   // Whether `path` names this very file (also through a hard link).
   bool IsSameFileAs(const NativePath& path) const;
   void Close();
 
  private:
-#ifdef _WIN32
-  void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
-#else
-  int fd_ = -1;
-#endif
+  // Takes `file` if it is no folder, with its size and identity.
+  bool Take(UniqueFile file, std::string* reason);
+
+  UniqueFile file_;
   std::uint64_t size_ = 0;
   // The file's identity: (volume serial, file index) on Windows, (st_dev, st_ino) elsewhere.
   std::uint64_t device_ = 0;
@@ -70,26 +81,15 @@ class InputFile {
 // (it is not written through) and a read-only file.
 class OutputFile {
  public:
-  OutputFile() = default;
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&& other) noexcept;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();
-
   bool Create(const NativePath& path, std::string* reason);
   // Writes all of it, or gives false with the system's reason (a short write is a failure).
   bool Write(const char* data, std::size_t size, std::string* reason);
   // Closes; false when the system reports that the data did not reach the file.
   bool Close(std::string* reason);
-  bool IsOpen() const;
+  bool IsOpen() const { return static_cast<bool>(file_); }
 
  private:
-#ifdef _WIN32
-  void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
-#else
-  int fd_ = -1;
-#endif
+  UniqueFile file_;
 };
 
 // Whether a piece may take the place of the file at `path`: nothing there, or a writable regular
@@ -109,20 +109,11 @@ class FolderLock {
                    // unlocked and let the writes report what is wrong
   };
 
-  FolderLock() = default;
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  ~FolderLock() { Unlock(); }
-
   Outcome Lock(const NativePath& dir);
-  void Unlock();
+  void Unlock() { file_.reset(); }
 
  private:
-#ifdef _WIN32
-  void* handle_ = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE
-#else
-  int fd_ = -1;
-#endif
+  UniqueFile file_;
 };
 
 // Renames `path` to a fresh name in the same folder, for a file still being read that is about to

@@ -94,17 +94,19 @@ bool CloseFd(int fd, int* error) {
 
 }  // namespace
 
+void FileHandleTraits::Close(int fd) { ::close(fd); }
+
 NativePath PathFromText(const Text& path) { return NativePath(std::string(path.view())); }
 
 Text TextFromPath(const NativePath& path) { return Text(std::string_view(path.native())); }
 
 ByteBuffer ReadWholeFile(const Text& path) {
   if (path.empty()) return {};
-  int fd = OpenRetrying(path.c_str(), O_RDONLY);
-  if (fd < 0) return {};
+  UniqueFile file(OpenRetrying(path.c_str(), O_RDONLY));
+  if (!file) return {};
   ByteBuffer buffer;
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
       static_cast<std::uint64_t>(info.st_size) <= buffer.max_size()) {
     auto size = static_cast<std::size_t>(info.st_size);
     // This read does without the buffer rather than end the program: see that the memory can be
@@ -113,7 +115,7 @@ ByteBuffer ReadWholeFile(const Text& path) {
       FreeResult(probe);
       buffer.resize(size);
       int error = 0;
-      std::int64_t got = ReadFully(fd, buffer.data(), size, &error);
+      std::int64_t got = ReadFully(file.get(), buffer.data(), size, &error);
       if (got < 0) {
         buffer = ByteBuffer();
       } else {
@@ -121,24 +123,19 @@ ByteBuffer ReadWholeFile(const Text& path) {
       }
     }
   }
-  int error = 0;
-  CloseFd(fd, &error);
   return buffer;
 }
 
 bool WriteWholeFile(const Text& path, std::initializer_list<std::span<const char>> buffers) {
   if (path.empty()) return false;
-  int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return false;
+  UniqueFile file(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (!file) return false;
   int error = 0;
   for (std::span<const char> buffer : buffers) {
     if (buffer.empty()) continue;
-    if (!WriteFully(fd, buffer.data(), buffer.size(), &error)) {
-      CloseFd(fd, &error);
-      return false;
-    }
+    if (!WriteFully(file.get(), buffer.data(), buffer.size(), &error)) return false;
   }
-  return CloseFd(fd, &error);
+  return CloseFd(file.release(), &error);
 }
 
 Text DirectoryOfModule(const Text& module_path) {
@@ -175,45 +172,42 @@ NativePath RunDirectoryPath() {
   return directory;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      size_(other.size_),
-      device_(other.device_),
-      index_(other.index_) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
-    device_ = other.device_;
-    index_ = other.index_;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { Close(); }
-
 bool InputFile::Open(const NativePath& path, std::string* reason) {
   Close();
-  int fd = OpenRetrying(path.c_str(), O_RDONLY);
-  if (fd < 0) {
+  UniqueFile file(OpenRetrying(path.c_str(), O_RDONLY));
+  if (!file) {
     *reason = Reason(errno);
     return false;
   }
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
+  return Take(std::move(file), reason);
+}
+
+bool InputFile::OpenStandardInput(std::string* reason) {
+  Close();
+  UniqueFile file(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  if (!file) {
     *reason = Reason(errno);
-    ::close(fd);
+    return false;
+  }
+  if (!Take(std::move(file), reason)) return false;
+  // A file given with < may have been read in part already; the copy reads on from there.
+  off_t at = ::lseek(file_.get(), 0, SEEK_CUR);
+  if (at > 0) size_ -= std::min(size_, static_cast<std::uint64_t>(at));
+  return true;
+}
+
+bool InputFile::Take(UniqueFile file, std::string* reason) {
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0) {
+    *reason = Reason(errno);
     return false;
   }
   if (S_ISDIR(info.st_mode)) {
     *reason = Reason(EISDIR);
-    ::close(fd);
     return false;
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  fd_ = fd;
+  ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  file_ = std::move(file);
   size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   device_ = static_cast<std::uint64_t>(info.st_dev);
   index_ = static_cast<std::uint64_t>(info.st_ino);
@@ -222,7 +216,7 @@ bool InputFile::Open(const NativePath& path, std::string* reason) {
 
 std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason) {
   for (;;) {
-    ssize_t got = ::read(fd_, buffer, std::min(size, kMaxTransfer));
+    ssize_t got = ::read(file_.get(), buffer, std::min(size, kMaxTransfer));
     if (got >= 0) return got;
     if (errno != EINTR) {
       *reason = Reason(errno);
@@ -233,42 +227,26 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason
 
 bool InputFile::IsSameFileAs(const NativePath& path) const {
   struct stat info;
-  if (fd_ < 0 || ::stat(path.c_str(), &info) != 0) return false;
+  if (!file_ || ::stat(path.c_str(), &info) != 0) return false;
   return static_cast<std::uint64_t>(info.st_dev) == device_ &&
          static_cast<std::uint64_t>(info.st_ino) == index_;
 }
 
 void InputFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.reset();
   size_ = 0;
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    std::string ignored;
-    Close(&ignored);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() {
-  std::string ignored;
-  Close(&ignored);
 }
 
 bool OutputFile::Create(const NativePath& path, std::string* reason) {
   Close(reason);
   // Not truncated on opening: what is there is looked at first. O_NONBLOCK keeps a FIFO without
   // reader from holding the open forever; O_NOFOLLOW refuses a symbolic link.
-  int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
-  if (fd < 0) {
+  UniqueFile file(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666));
+  if (!file) {
     *reason = CreateFailure(path, errno);
     return false;
   }
+  const int fd = file.get();
   std::string refusal = RefusalOf(fd);
   if (refusal.empty()) {
     int flags = ::fcntl(fd, F_GETFL);
@@ -276,30 +254,27 @@ bool OutputFile::Create(const NativePath& path, std::string* reason) {
       refusal = Reason(errno);
   }
   if (!refusal.empty()) {
-    ::close(fd);
     *reason = std::move(refusal);
     return false;
   }
-  fd_ = fd;
+  file_ = std::move(file);
   return true;
 }
 
 bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) {
   int error = 0;
-  if (WriteFully(fd_, data, size, &error)) return true;
+  if (WriteFully(file_.get(), data, size, &error)) return true;
   *reason = Reason(error);
   return false;
 }
 
 bool OutputFile::Close(std::string* reason) {
-  if (fd_ < 0) return true;
+  if (!file_) return true;
   int error = 0;
-  bool closed = CloseFd(std::exchange(fd_, -1), &error);
+  bool closed = CloseFd(file_.release(), &error);
   if (!closed) *reason = Reason(error);
   return closed;
 }
-
-bool OutputFile::IsOpen() const { return fd_ >= 0; }
 
 bool IsReplaceable(const NativePath& path, std::string* reason) {
   struct stat info;
@@ -322,24 +297,15 @@ bool IsReplaceable(const NativePath& path, std::string* reason) {
 
 FolderLock::Outcome FolderLock::Lock(const NativePath& dir) {
   Unlock();
-  int fd = OpenRetrying(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return Outcome::kUnavailable;
+  UniqueFile folder(OpenRetrying(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!folder) return Outcome::kUnavailable;
   int locked;
   do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    locked = ::flock(folder.get(), LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    bool busy = errno == EWOULDBLOCK;
-    ::close(fd);
-    return busy ? Outcome::kBusy : Outcome::kUnavailable;
-  }
-  fd_ = fd;
+  if (locked != 0) return errno == EWOULDBLOCK ? Outcome::kBusy : Outcome::kUnavailable;
+  file_ = std::move(folder);
   return Outcome::kHeld;
-}
-
-void FolderLock::Unlock() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 bool MoveAside(const NativePath& path, NativePath* aside, std::string* reason) {

@@ -28,8 +28,6 @@ std::string Reason(DWORD error) {
   return reason + " (" + std::to_string(error) + ")";
 }
 
-bool IsValid(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
-
 // Writes all of it; a short count is a failure (the file keeps what was written).
 bool WriteFully(HANDLE file, const char* data, std::size_t size, DWORD* error) {
   while (size > 0) {
@@ -64,6 +62,8 @@ std::wstring ModuleFileNameW() {
 
 }  // namespace
 
+void FileHandleTraits::Close(HANDLE handle) { CloseHandle(handle); }
+
 NativePath PathFromText(const Text& path) {
   if (path.empty()) return {};
   int size = static_cast<int>(path.size());
@@ -85,12 +85,12 @@ Text TextFromPath(const NativePath& path) {
 
 ByteBuffer ReadWholeFile(const Text& path) {
   if (path.empty()) return {};
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (!IsValid(file)) return {};
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {};
   ByteBuffer buffer;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 &&
       static_cast<std::uint64_t>(size.QuadPart) <= buffer.max_size()) {
     auto total = static_cast<std::size_t>(size.QuadPart);
     // This read does without the buffer rather than end the program: see that the memory can be
@@ -100,11 +100,11 @@ ByteBuffer ReadWholeFile(const Text& path) {
       buffer.resize(total);
       std::size_t done = 0;
       bool failed = false;
-      // One read for the whole size; only sizes beyond a DWORD take more than one.
+      // A read takes at most kMaxTransfer bytes: a file above 1 GiB takes more than one.
       while (done < total) {
         DWORD ask = static_cast<DWORD>(std::min(total - done, kMaxTransfer));
         DWORD got = 0;
-        if (!ReadFile(file, buffer.data() + done, ask, &got, nullptr)) {
+        if (!ReadFile(file.get(), buffer.data() + done, ask, &got, nullptr)) {
           failed = true;
           break;
         }
@@ -118,24 +118,20 @@ ByteBuffer ReadWholeFile(const Text& path) {
       }
     }
   }
-  CloseHandle(file);
   return buffer;
 }
 
 bool WriteWholeFile(const Text& path, std::initializer_list<std::span<const char>> buffers) {
   if (path.empty()) return false;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (!IsValid(file)) return false;
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD error = 0;
   for (std::span<const char> buffer : buffers) {
     if (buffer.empty()) continue;
-    if (!WriteFully(file, buffer.data(), buffer.size(), &error)) {
-      CloseHandle(file);
-      return false;
-    }
+    if (!WriteFully(file.get(), buffer.data(), buffer.size(), &error)) return false;
   }
-  return CloseHandle(file) != FALSE;
+  return CloseHandle(file.release()) != FALSE;
 }
 
 Text DirectoryOfModule(const Text& module_path) {
@@ -169,48 +165,56 @@ NativePath RunDirectoryPath() {
   return directory;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)),
-      size_(other.size_),
-      device_(other.device_),
-      index_(other.index_) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-    size_ = other.size_;
-    device_ = other.device_;
-    index_ = other.index_;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { Close(); }
-
 bool InputFile::Open(const NativePath& path, std::string* reason) {
   Close();
   // Others may read meanwhile, not write: a file still being written is refused. Sharing delete
   // lets a piece that is this very file be renamed aside while it is read.
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (!IsValid(file)) {
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) {
     *reason = Reason(GetLastError());
     return false;
   }
+  return Take(std::move(file), reason);
+}
+
+bool InputFile::OpenStandardInput(std::string* reason) {
+  Close();
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE copy = nullptr;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    *reason = Reason(input == nullptr ? ERROR_INVALID_HANDLE : GetLastError());
+    return false;
+  }
+  UniqueFile file(copy);
+  if (GetFileType(copy) != FILE_TYPE_DISK) {
+    // A pipe or a console: no size, no identity.
+    file_ = std::move(file);
+    device_ = index_ = 0;
+    return true;
+  }
+  if (!Take(std::move(file), reason)) return false;
+  // A file given with < may have been read in part already; the copy reads on from there.
+  LARGE_INTEGER at{};
+  if (SetFilePointerEx(file_.get(), LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart > 0)
+    size_ -= std::min(size_, static_cast<std::uint64_t>(at.QuadPart));
+  return true;
+}
+
+bool InputFile::Take(UniqueFile file, std::string* reason) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) {
+  if (!GetFileInformationByHandle(file.get(), &info)) {
     *reason = Reason(GetLastError());
-    CloseHandle(file);
     return false;
   }
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     *reason = Reason(ERROR_ACCESS_DENIED);
-    CloseHandle(file);
     return false;
   }
-  handle_ = file;
+  file_ = std::move(file);
   size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   device_ = info.dwVolumeSerialNumber;
   index_ = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
@@ -219,9 +223,11 @@ bool InputFile::Open(const NativePath& path, std::string* reason) {
 
 std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason) {
   DWORD got = 0;
-  if (!ReadFile(handle_, buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got, nullptr)) {
+  if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
+                nullptr)) {
     DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF) return 0;
+    // A pipe whose writer has closed its end says so with ERROR_BROKEN_PIPE: that is its end.
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
     *reason = Reason(error);
     return -1;
   }
@@ -229,90 +235,67 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason
 }
 
 bool InputFile::IsSameFileAs(const NativePath& path) const {
-  if (!IsValid(handle_)) return false;
+  if (!file_) return false;
   // No access asked and everything shared: this open disturbs nobody, the input included.
-  HANDLE other =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (!IsValid(other)) return false;
+  UniqueFile other(CreateFileW(path.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!other) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  bool same = GetFileInformationByHandle(other, &info) && info.dwVolumeSerialNumber == device_ &&
-              ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) == index_;
-  CloseHandle(other);
-  return same;
+  return GetFileInformationByHandle(other.get(), &info) && info.dwVolumeSerialNumber == device_ &&
+         ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) == index_;
 }
 
 void InputFile::Close() {
-  if (IsValid(handle_)) CloseHandle(handle_);
-  handle_ = INVALID_HANDLE_VALUE;
+  file_.reset();
   size_ = 0;
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    std::string ignored;
-    Close(&ignored);
-    handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() {
-  std::string ignored;
-  Close(&ignored);
 }
 
 bool OutputFile::Create(const NativePath& path, std::string* reason) {
   Close(reason);
   // Opened, looked at, then emptied: CREATE_ALWAYS would write through a link and empty the file
   // before it could be looked at. A folder refuses the write access.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (!IsValid(file)) {
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) {
     *reason = Reason(GetLastError());
     return false;
   }
   DWORD error = 0;
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file) != FILE_TYPE_DISK) {
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     error = ERROR_ACCESS_DENIED;  // a device
-  } else if (!GetFileInformationByHandle(file, &info)) {
+  } else if (!GetFileInformationByHandle(file.get(), &info)) {
     error = GetLastError();
   } else if (info.dwFileAttributes &
              (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     // A link or junction is not written through. A read-only file refuses the write access on
     // Windows, though not always under Wine: asked again here.
     error = ERROR_ACCESS_DENIED;
-  } else if (!SetEndOfFile(file)) {
+  } else if (!SetEndOfFile(file.get())) {
     error = GetLastError();
   }
   if (error != 0) {
-    CloseHandle(file);
     *reason = Reason(error);
     return false;
   }
-  handle_ = file;
+  file_ = std::move(file);
   return true;
 }
 
 bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) {
   DWORD error = 0;
-  if (WriteFully(handle_, data, size, &error)) return true;
+  if (WriteFully(file_.get(), data, size, &error)) return true;
   *reason = Reason(error);
   return false;
 }
 
 bool OutputFile::Close(std::string* reason) {
-  if (!IsValid(handle_)) return true;
-  if (CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) return true;
+  if (!file_) return true;
+  if (CloseHandle(file_.release())) return true;
   *reason = Reason(GetLastError());
   return false;
 }
-
-bool OutputFile::IsOpen() const { return IsValid(handle_); }
 
 bool IsReplaceable(const NativePath& path, std::string* reason) {
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -329,18 +312,10 @@ FolderLock::Outcome FolderLock::Lock(const NativePath& dir) {
   Unlock();
   // Shared with nobody; the system deletes it at the last close, however the process ends.
   NativePath path = (dir.empty() ? NativePath(L".") : dir) / L"~vevidav.lock";
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (!IsValid(file)) {
-    return GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::kBusy : Outcome::kUnavailable;
-  }
-  handle_ = file;
-  return Outcome::kHeld;
-}
-
-void FolderLock::Unlock() {
-  if (IsValid(handle_)) CloseHandle(handle_);
-  handle_ = INVALID_HANDLE_VALUE;
+  file_.reset(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (file_) return Outcome::kHeld;
+  return GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::kBusy : Outcome::kUnavailable;
 }
 
 bool MoveAside(const NativePath& path, NativePath* aside, std::string* reason) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/message.h"
 
@@ -67,8 +68,6 @@ constexpr char kRejectedEnd[] =
 // 请先选择txt文件或拖拽txt
 constexpr char kChooseFirst[] =
     "\xC7\xEB\xCF\xC8\xD1\xA1\xD4\xF1txt\xCE\xC4\xBC\xFE\xBB\xF2\xCD\xCF\xD7\xA7txt";
-// 不能求余数于零
-constexpr char kRemainderByZero[] = "\xB2\xBB\xC4\xDC\xC7\xF3\xD3\xE0\xCA\xFD\xD3\xDA\xC1\xE3";
 
 // A count of 0 cannot cut anything: the first line's remainder by it is the fatal error, so a
 // non-empty text ends the program as that arithmetic does. An empty text has no line to divide.
@@ -85,7 +84,7 @@ SplitResult CheckSplitByZero(const Text& path) {
     result.input_read = false;
     return result;
   }
-  if (got == 1 && first != 0) ReportRuntimeError(kRemainderByZero, 0, 0, 0);
+  if (got == 1 && first != 0) Remainder(1, 0);
   return result;
 }
 
@@ -108,8 +107,7 @@ SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResu
   return {message, kStyleExclamation};
 }
 
-}  // namespace
-
+// The notes, one line each, in the window's words.
 std::vector<Text> NoteLines(const SplitNotes& notes) {
   std::vector<Text> lines;
   if (notes.stale_first > 0) {
@@ -129,6 +127,8 @@ std::vector<Text> NoteLines(const SplitNotes& notes) {
   }
   return lines;
 }
+
+}  // namespace
 
 SplitReport DescribeSplit(const Text& path, const NativePath& out_dir, const SplitResult& result) {
   SplitReport report = Outcome(path, out_dir, result);

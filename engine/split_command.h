@@ -1,8 +1,6 @@
 #pragma once
 // The split button's command: the path box's text and the line-count box's text in, the pieces
 // beside the executable and one message box out.
-#include <vector>
-
 #include "engine/file.h"
 #include "engine/splitter.h"
 #include "engine/text.h"
@@ -16,8 +14,6 @@ struct SplitReport {
   int style = 0;
 };
 SplitReport DescribeSplit(const Text& path, const NativePath& out_dir, const SplitResult& result);
-// The notes, one line each, in the window's words.
-std::vector<Text> NoteLines(const SplitNotes& notes);
 
 // Splits into `out_dir` and shows the report. Refuses an empty path with its own message.
 void SplitIntoDirectory(const Text& path, const Text& count, const NativePath& out_dir);

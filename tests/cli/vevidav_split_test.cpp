@@ -108,7 +108,7 @@ struct SmallCase {
   const char* name;
   std::string content;
   std::vector<std::string> pieces;  // none: nothing written
-  std::string err = "";
+  std::string err{};                // an initializer, so that cases may leave it out
 };
 
 void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.name; }

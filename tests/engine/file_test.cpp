@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/support.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace vevidav {
 namespace {
@@ -201,6 +207,132 @@ TEST(MoveAside, RenamesAnOpenInputWithoutReplacingAnything) {
   EXPECT_TRUE(RemoveFile(aside));
   EXPECT_FALSE(fs::exists(aside));
 }
+
+// Bytes of every value, CR, LF and zero included, in an order that a lost or doubled block shows.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
+  return bytes;
+}
+
+// Reads the standard input to its end and says "<Size()> <bytes read> <ok|mismatch> reopened":
+// reopened when the standard input was still open after the file was closed.
+VEVIDAV_CHILD(read_standard_input) {
+  InputFile input;
+  std::string reason;
+  if (!input.OpenStandardInput(&reason)) {
+    std::printf("cannot open: %s", reason.c_str());
+    return 1;
+  }
+  const std::uint64_t size = input.Size();
+  std::string bytes;
+  char buffer[4096];
+  std::int64_t got;
+  while ((got = input.Read(buffer, sizeof buffer, &reason)) > 0)
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  if (got < 0) {
+    std::printf("cannot read: %s", reason.c_str());
+    return 1;
+  }
+  input.Close();
+  bool reopened = input.OpenStandardInput(&reason);
+  std::printf("%llu %zu %s %s", static_cast<unsigned long long>(size), bytes.size(),
+              bytes == Pattern(bytes.size()) ? "ok" : "mismatch",
+              reopened ? "reopened" : reason.c_str());
+  return 0;
+}
+
+class StandardInputPipeTest : public ::testing::TestWithParam<std::size_t> {};
+
+// A pipe has no size: Size() is 0 and the input is read to its end, however it comes in pieces.
+TEST_P(StandardInputPipeTest, ReadsAPipeToItsEnd) {
+  const std::size_t size = GetParam();
+  std::string flag = "--child=read_standard_input";
+  testing::ProcessResult run = testing::RunProgram(
+      {testing::SelfPath().native(), NativePath::string_type(flag.begin(), flag.end())},
+      Pattern(size));
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(run.out, "0 " + std::to_string(size) + " ok reopened");
+}
+
+// Empty, a few bytes, and more than a pipe holds, so that the reader waits for the writer.
+INSTANTIATE_TEST_SUITE_P(Sizes, StandardInputPipeTest, ::testing::Values(0, 5, 300000));
+
+// The standard input taken from `path`, read up to `offset` already, for the scope.
+class StandardInputFrom {
+ public:
+  StandardInputFrom(const NativePath& path, long offset) {
+#ifdef _WIN32
+    saved_ = GetStdHandle(STD_INPUT_HANDLE);
+    file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    EXPECT_TRUE(SetFilePointerEx(file_, at, nullptr, FILE_BEGIN));
+    SetStdHandle(STD_INPUT_HANDLE, file_);
+#else
+    saved_ = ::dup(STDIN_FILENO);
+    int file = ::open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(::lseek(file, offset, SEEK_SET), offset);
+    ::dup2(file, STDIN_FILENO);
+    ::close(file);
+#endif
+  }
+  ~StandardInputFrom() {
+#ifdef _WIN32
+    SetStdHandle(STD_INPUT_HANDLE, saved_);
+    CloseHandle(file_);
+#else
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+#endif
+  }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+ private:
+#ifdef _WIN32
+  HANDLE saved_;
+  HANDLE file_;
+#else
+  int saved_;
+#endif
+};
+
+struct RegularInputCase {
+  const char* name;
+  long offset;  // read already by whoever had the standard input before
+  std::uint64_t size;
+  std::string rest;
+};
+
+void PrintTo(const RegularInputCase& c, std::ostream* out) { *out << c.name; }
+
+class StandardInputFileTest : public ::testing::TestWithParam<RegularInputCase> {};
+
+// A file given with <: its size from where reading starts (a file that ends before it was cut
+// short), and its identity, so that a piece of its name is known to be the input.
+TEST_P(StandardInputFileTest, SizeIsWhatIsLeftToRead) {
+  const RegularInputCase& c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "in.txt", "hello\r\nworld\r\n");
+  StandardInputFrom redirected(dir / "in.txt", c.offset);
+  InputFile input;
+  std::string reason;
+  ASSERT_TRUE(input.OpenStandardInput(&reason)) << reason;
+  EXPECT_EQ(input.Size(), c.size);
+  EXPECT_TRUE(input.IsSameFileAs(dir / "in.txt"));
+  char buffer[64];
+  std::int64_t got = input.Read(buffer, sizeof buffer, &reason);
+  ASSERT_GE(got, 0) << reason;
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandardInputFileTest,
+                         ::testing::Values(RegularInputCase{"FromTheStart", 0, 14,
+                                                            "hello\r\nworld\r\n"},
+                                           RegularInputCase{"PartlyRead", 7, 7, "world\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vevidav

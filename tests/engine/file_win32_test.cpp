@@ -17,7 +17,6 @@ using ::vevidav::testing::WriteBytes;
 
 bool AnsiIsCp936() { return GetACP() == 936; }
 
-// A second handle on a file, as another program would hold it.
 struct DirectoryCase {
   const char* name;
   const char* module_path;
