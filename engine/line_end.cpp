@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/text.h"
+#include "engine/line_end.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
@@ -68,27 +68,10 @@ bool StartsCharacter(const char* data, std::size_t from, std::size_t to, bool fr
   return run > 0 && (run - 1) % 2 == 0;
 }
 
-std::size_t LineEndScanner::Next(const char* data, std::size_t size, std::size_t from) {
-  std::size_t end = kNone;
-  return Skip(data, size, from, 1, &end) == 1 ? end : kNone;
-}
-
 std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_t from,
                                   std::int64_t wanted, std::size_t* last_end) {
   std::int64_t found = 0;
   if (size == 0) return found;
-  if (from == 0 && pending_rejected_cr_) {
-    pending_rejected_cr_ = false;
-    if (data[0] == '\n') ++rejected_;
-  }
-  if (from == 0 && pending_cr_) {
-    pending_cr_ = false;
-    if (data[0] == '\n') {
-      at_start_ = true;
-      *last_end = from = 1;
-      if (++found == wanted) return found;
-    }
-  }
   // `scan` is where the pair rule was last known to hold: at_start_ says whether it starts a
   // character. Each CR LF found is a line end when its CR starts a character.
   std::size_t scan = from;
@@ -129,18 +112,7 @@ std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_
     if (found == wanted) return found;
   }
 
-  if (scan >= size) return found;
-  // A CR as the block's last byte may begin a line end that the next block completes.
-  if (data[size - 1] == '\r') {
-    if (StartsCharacter(data, scan, size - 1, at_start_)) {
-      pending_cr_ = true;
-      at_start_ = true;
-      return found;
-    }
-    // A pair took this CR: with an LF next it is a CR LF that is no line end.
-    pending_rejected_cr_ = true;
-  }
-  at_start_ = StartsCharacter(data, scan, size, at_start_);
+  if (scan < size) at_start_ = StartsCharacter(data, scan, size, at_start_);
   return found;
 }
 

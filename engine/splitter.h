@@ -15,15 +15,31 @@ namespace vevidav {
 inline constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxListedFailures = 10;
 
+// One finished piece.
+struct PieceInfo {
+  NativePath path;
+  std::int64_t lines = 0;   // lines in the piece
+  std::uint64_t bytes = 0;  // the piece file's size
+};
+
 struct SplitOptions {
   std::int64_t lines_per_piece = 3000;  // at least 1
   std::size_t block_size = kDefaultBlockSize;
   // Called after every block with the bytes taken so far and the input's size at opening.
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
-  // Reads the next block in place of InputFile::Read (same contract), so that tests can make a
-  // read fail part-way, which no file on the test machines does.
-  std::function<std::int64_t(InputFile& input, char* buffer, std::size_t size, std::string* reason)>
-      read_block;
+  // Called after each piece is written in full, in order (on the thread that writes the pieces).
+  std::function<void(const PieceInfo&)> on_piece;
+};
+
+// Where the splitter's blocks come from. The product reads the input file; tests give a source
+// that fails part-way or ends early, which no file on the test machines does.
+class BlockSource {
+ public:
+  // As InputFile::Read: bytes read into buffer, 0 at the end, -1 on failure with the reason.
+  virtual std::int64_t Read(char* buffer, std::size_t size, std::string* reason) = 0;
+
+ protected:
+  ~BlockSource() = default;
 };
 
 struct PieceFailure {
@@ -76,5 +92,10 @@ NativePath PiecePath(const NativePath& dir, std::int64_t number);
 
 SplitResult SplitFile(const NativePath& input, const NativePath& out_dir,
                       const SplitOptions& options);
+// An input already open (standard input, say), streamed the same way and closed at the end.
+SplitResult SplitStream(InputFile& input, const NativePath& out_dir, const SplitOptions& options);
+// As SplitStream, with `input`'s blocks read through `source`.
+SplitResult SplitStream(InputFile& input, BlockSource& source, const NativePath& out_dir,
+                        const SplitOptions& options);
 
 }  // namespace vevidav

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <utility>
@@ -308,14 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
 // The file ends before the size it had at opening (another program cut it short): a failed read,
 // not a last line cut at a block's edge and ended with an invented CR LF.
 TEST_F(SplitterTest, InputEndingBeforeItsSizeIsAFailedRead) {
-  SplitOptions options = Options(1, 4);
   int reads = 0;
-  options.read_block = [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
-    if (++reads > 2) return std::int64_t{0};
-    return input.Read(buffer, size, reason);
-  };
   // Blocks of 4: "a CR LF b", "CR LF c CR", then the end, with "LF d" still to come.
-  SplitResult result = Split("a\r\nb\r\nc\r\nd", options);
+  WriteBytes(input_, "a\r\nb\r\nc\r\nd");
+  SplitResult result = testing::SplitReadingThrough(
+      input_, out_, Options(1, 4),
+      [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+        if (++reads > 2) return std::int64_t{0};
+        return input.Read(buffer, size, reason);
+      });
   EXPECT_FALSE(result.input_read);
   EXPECT_TRUE(result.input_changed);
   EXPECT_EQ(result.input_error, "the file changed while it was being read");
@@ -427,20 +429,48 @@ TEST_F(SplitterTest, APieceThatCannotBeWrittenDoesNotStopTheOthers) {
 // The third read fails: what was written stays, the piece being written is left as it is, and
 // nothing is written after the failure.
 TEST_F(SplitterTest, ReadErrorPartWayStopsAndKeepsThePiecesWritten) {
-  SplitOptions options = Options(1, 4);
   int reads = 0;
-  options.read_block = [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
-    if (++reads < 3) return input.Read(buffer, size, reason);
-    *reason = "device error";
-    return std::int64_t{-1};
-  };
   // Blocks of 4: "a CR LF b", "CR LF c CR", then the failure.
-  SplitResult result = Split("a\r\nb\r\nc\r\nd\r\ne\r\n", options);
+  WriteBytes(input_, "a\r\nb\r\nc\r\nd\r\ne\r\n");
+  SplitResult result = testing::SplitReadingThrough(
+      input_, out_, Options(1, 4),
+      [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+        if (++reads < 3) return input.Read(buffer, size, reason);
+        *reason = "device error";
+        return std::int64_t{-1};
+      });
   EXPECT_FALSE(result.input_read);
   EXPECT_EQ(result.input_error, "device error");
   EXPECT_EQ(result.pieces_written, 2);
   EXPECT_EQ(result.pieces_failed, 0);
   EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b", "c"}));
+}
+
+// An exception in a callback reaches the caller once every write has ended, from either thread;
+// one in the writes ends the reading too, at most as many blocks on as are in the pipeline.
+TEST_F(SplitterTest, ExceptionsInCallbacksReachTheCaller) {
+  std::string content;
+  for (int i = 0; i < 100; ++i) content += "a\r\n";  // the first block completes piece 1
+  WriteBytes(input_, content);
+  for (bool in_writes : {true, false}) {
+    SCOPED_TRACE(in_writes ? "in the writes" : "in the reading");
+    SplitOptions options = Options(1, 4);
+    if (in_writes) {
+      options.on_piece = [](const PieceInfo&) { throw std::bad_alloc(); };
+    } else {
+      options.progress = [](std::uint64_t, std::uint64_t) { throw std::bad_alloc(); };
+    }
+    int reads = 0;
+    EXPECT_THROW(testing::SplitReadingThrough(
+                     input_, out_, options,
+                     [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+                       ++reads;
+                       return input.Read(buffer, size, reason);
+                     }),
+                 std::bad_alloc);
+    EXPECT_LE(reads, 3);
+    for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
+  }
 }
 
 // A file where the folder should be: no piece can be created.
