@@ -76,7 +76,7 @@ std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_
   // character. Each CR LF found is a line end when its CR starts a character.
   std::size_t scan = from;
   auto take = [&](std::size_t cr) {
-    bool starts = StartsCharacter(data, scan, cr, at_start_);
+    bool starts = !pair_rule_ || StartsCharacter(data, scan, cr, at_start_);
     // Whether the CR starts a character or ends a pair, the position after it starts one.
     at_start_ = true;
     scan = starts ? cr + 2 : cr + 1;

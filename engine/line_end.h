@@ -16,6 +16,9 @@ bool StartsCharacter(const char* data, std::size_t from, std::size_t to, bool fr
 // call's block: the caller keeps a block's last CR in front of the next block (or ends the text).
 class LineEndScanner {
  public:
+  // Without the pair rule every CR LF is a line end.
+  explicit LineEndScanner(bool pair_rule = true) : pair_rule_(pair_rule) {}
+
   // Takes in line ends in data[from, size) until `wanted` (at least 1) have been found or the
   // block is used up, and gives how many were found; `*last_end` is set just past the last one
   // found. Fewer than `wanted` means the whole rest of the block has been taken in. `data`
@@ -34,6 +37,7 @@ class LineEndScanner {
   std::int64_t RejectedPairs() const { return rejected_; }
 
  private:
+  bool pair_rule_;
   bool at_start_ = true;  // the position where the next call begins starts a character
   std::int64_t rejected_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/splitter.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -27,9 +28,9 @@ constexpr char kStem[] = "\xE5\xAE\x9E\xE6\x97\xB6\xE5\xBA\x93\xE5\xAD\x98";  //
 // that cannot be created or written is recorded and its remaining bytes are dropped.
 class PieceWriter {
  public:
-  PieceWriter(const NativePath& dir, const InputFile& input,
+  PieceWriter(const NativePath& dir, const NativePath::string_type& stem, const InputFile& input,
               const std::function<void(const PieceInfo&)>& on_piece, SplitResult* result)
-      : dir_(dir), input_(input), on_piece_(on_piece), result_(result) {}
+      : dir_(dir), stem_(stem), input_(input), on_piece_(on_piece), result_(result) {}
 
   void Write(const char* data, std::size_t size) {
     if (state_ == State::kNotStarted) Start();
@@ -49,7 +50,7 @@ class PieceWriter {
       std::string reason;
       if (file_.Close(&reason)) {
         ++result_->pieces_written;
-        if (on_piece_) on_piece_({PiecePath(dir_, number_), lines, bytes_});
+        if (on_piece_) on_piece_({PiecePath(dir_, stem_, number_), lines, bytes_});
       } else {
         Fail(std::move(reason));
       }
@@ -74,7 +75,7 @@ class PieceWriter {
 
   void Start() {
     result_->last_number = number_;
-    NativePath path = PiecePath(dir_, number_);
+    NativePath path = PiecePath(dir_, stem_, number_);
     std::string reason;
     // Creating the piece would truncate the very file being read (by its name or a hard link):
     // rename it aside first, the open input goes on reading the old data. A file the piece may
@@ -105,10 +106,11 @@ class PieceWriter {
     state_ = State::kFailed;
     ++result_->pieces_failed;
     if (result_->first_failures.size() < kMaxListedFailures)
-      result_->first_failures.push_back({PiecePath(dir_, number_), std::move(reason)});
+      result_->first_failures.push_back({PiecePath(dir_, stem_, number_), std::move(reason)});
   }
 
   const NativePath& dir_;
+  const NativePath::string_type& stem_;
   const InputFile& input_;
   const std::function<void(const PieceInfo&)>& on_piece_;
   SplitResult* result_;
@@ -242,25 +244,94 @@ class WriterThread {
   std::thread thread_;  // last: it starts once everything it uses is there
 };
 
-// Cuts the text, block by block, into the slices of the pieces and hands them to the writes.
+// Cuts the text, block by block, into the slices of the pieces and hands them to its writer
+// thread. Under a byte limit a piece's first line goes in whatever its length, and each next one
+// only once it is known to fit: when its line end is found before the piece's bound, or the text
+// has passed the bound. Until then the line end before it is not written, and its bytes, when a
+// block ends, are held here.
 class PieceCutter {
  public:
-  PieceCutter(const SplitOptions& options, WriterThread* writes)
-      : lines_per_piece_(std::max<std::int64_t>(options.lines_per_piece, 1)), writes_(writes) {}
+  static constexpr std::size_t kSlots = 3;  // blocks whose writes may be under way at once
+
+  PieceCutter(const SplitOptions& options, PieceWriter* piece_files)
+      : lines_per_piece_(options.lines_per_piece > 0   ? options.lines_per_piece
+                         : options.max_piece_bytes > 0 ? kNoLimit
+                                                       : 1),
+        max_bytes_(options.max_piece_bytes),
+        header_lines_(std::max<std::int64_t>(options.header_lines, 0)),
+        header_left_(header_lines_),
+        scanner_(options.pair_rule),
+        writes_(piece_files) {}
+
+  WriterThread& writes() { return writes_; }
 
   // Takes the text data[0, size), which continues the stream; `text_ends` when nothing follows it.
   // Gives how many bytes at its end were not taken: the caller puts them in front of the next
-  // block. That is a last CR, which begins a line end if the next block starts with LF.
-  std::size_t TakeBlock(const char* data, std::size_t size, bool text_ends) {
+  // block. That is a last CR, which begins a line end if the next block starts with LF. Held
+  // bytes are handed to the writes from a buffer of `slot`, the block's place in the pipeline.
+  std::size_t TakeBlock(const char* data, std::size_t size, bool text_ends, std::size_t slot) {
     if (!any_cr_or_lf_) {
       any_cr_or_lf_ = std::memchr(data, '\r', size) != nullptr || std::memchr(data, '\n', size);
     }
     const std::size_t carried = !text_ends && size > 0 && data[size - 1] == '\r' ? 1 : 0;
     size -= carried;
-    std::size_t written = 0;  // the bytes before this are dealt with
+    slot_ = slot;
     std::size_t at = 0;
+    if (header_left_ > 0) {
+      std::size_t end = 0;
+      const std::int64_t found = scanner_.Skip(data, size, 0, header_left_, &end);
+      any_line_end_ = any_line_end_ || found > 0;
+      header_left_ -= found;
+      at = header_left_ == 0 ? end : size;
+      header_.append(data, at);
+      body_start_ = last_end_ = offset_ + at;
+    }
+    if (max_bytes_ > 0) {
+      TakeUnderByteLimit(data, size, at);
+    } else {
+      TakeCounted(data, size, at);
+    }
+    offset_ += size;
+    return carried;
+  }
+
+  // After the text's last block. A last line without line end still counts. When it completes
+  // its piece, that piece is a full one (no line end after its last line); else the final partial
+  // piece gets CR LF after its last line too.
+  void EndText() {
+    if (header_left_ > 0) return;  // the text was all header: no piece
+    text_ended_ = true;
+    if (open_line_ && max_bytes_ > 0) {
+      // The last line counts with the CR LF that it gets or would get.
+      if (lines_ > 0 && offset_ + 2 > Bound()) EndPiece();
+      if (lines_ > 0) {
+        Put("\r\n", 2);
+        PutHeld();
+      } else if (offset_ + 2 > Bound()) {
+        NoteOversized();
+      }
+    } else if (lines_ > 0 && max_bytes_ > 0) {
+      Put("\r\n", 2);  // the line end not written while the piece might go on
+    }
+    if (open_line_) ++lines_;
+    if (lines_ == 0) return;
+    if (open_line_ && lines_ < lines_per_piece_) Put("\r\n", 2);
+    Finish();
+  }
+
+  // The text held a CR or an LF but not one CR LF pair: it was all one line.
+  bool NoCrLf() const { return any_cr_or_lf_ && !any_line_end_ && scanner_.RejectedPairs() == 0; }
+  std::int64_t RejectedPairs() const { return scanner_.RejectedPairs(); }
+  std::int64_t oversized_lines() const { return oversized_lines_; }
+  std::int64_t first_oversized_piece() const { return first_oversized_piece_; }
+
+ private:
+  static constexpr std::int64_t kNoLimit = INT64_MAX;
+
+  // Only the line end that completes the piece needs its place; those before it are counted.
+  void TakeCounted(const char* data, std::size_t size, std::size_t at) {
+    std::size_t written = at;  // the bytes before this are dealt with
     for (;;) {
-      // Only the line end that completes the piece needs its place; those before it are counted.
       const std::int64_t wanted = lines_per_piece_ - lines_;
       std::size_t end = 0;
       const std::int64_t found = scanner_.Skip(data, size, at, wanted, &end);
@@ -272,37 +343,141 @@ class PieceCutter {
       }
       if (found < wanted) break;
       // The piece's last line end is not part of it.
-      writes_->Write(data + written, end - 2 - written);
-      writes_->Finish(lines_);
-      lines_ = 0;
+      Put(data + written, end - 2 - written);
+      EndPiece();
       written = end;
     }
-    writes_->Write(data + written, size - written);
+    Put(data + written, size - written);
     if (size > at) open_line_ = true;
-    return carried;
   }
 
-  // After the text's last block. A last line without line end still counts. When it completes
-  // its piece, that piece is a full one (no line end after its last line); else the final partial
-  // piece gets CR LF after its last line too.
-  void EndText() {
-    if (open_line_ && lines_ + 1 < lines_per_piece_) writes_->Write("\r\n", 2);
-    if (open_line_ || lines_ > 0) writes_->Finish(lines_ + (open_line_ ? 1 : 0));
+  void TakeUnderByteLimit(const char* data, std::size_t size, std::size_t at) {
+    std::size_t written = at;
+    for (;;) {
+      std::size_t end = 0;
+      if (lines_ == 0) {
+        // The piece's first line.
+        if (scanner_.Skip(data, size, at, 1, &end) == 0) {
+          Put(data + written, size - written);
+          open_line_ = open_line_ || size > written;
+          return;
+        }
+        Put(data + written, end - 2 - written);
+        TakeLineEnd(end, &at, &written);
+        // One that does not fit alone ends its piece when the next line comes.
+        if (last_end_ > Bound()) NoteOversized();
+        if (lines_ == lines_per_piece_) EndPiece();
+        continue;
+      }
+      // Only line ends up to the bound are looked for; a CR LF across it cannot fit.
+      const std::uint64_t bound = Bound();
+      std::size_t stop = size;
+      if (bound < offset_ + at + 2) {
+        stop = at;
+      } else if (bound - offset_ < size) {
+        stop = static_cast<std::size_t>(bound - offset_);
+        if (data[stop - 1] == '\r') --stop;
+      }
+      const std::int64_t wanted = lines_per_piece_ - lines_;
+      const std::int64_t found = scanner_.Skip(data, stop, at, wanted, &end);
+      if (found > 0) {
+        Put("\r\n", 2);
+        PutHeld();
+        Put(data + written, end - 2 - written);
+        lines_ += found - 1;
+        TakeLineEnd(end, &at, &written);
+        if (lines_ == lines_per_piece_) EndPiece();
+      }
+      if (found == wanted) continue;
+      at = stop;  // the scan has taken in everything before it
+      // The next line may still fit, or may not be there at all (then this is the last piece):
+      // its bytes so far wait.
+      const bool next_line = written < size || !held_.empty();
+      if (stop == size && (!next_line || offset_ + size + 2 <= bound)) {
+        held_.append(data + written, size - written);
+        open_line_ = open_line_ || size > written;
+        return;
+      }
+      EndPiece();  // the next line is there, and its line end, wherever it is, ends past the bound
+    }
   }
 
-  // The text held a CR or an LF but not one CR LF pair: it was all one line.
-  bool NoCrLf() const { return any_cr_or_lf_ && !any_line_end_ && scanner_.RejectedPairs() == 0; }
-  std::int64_t RejectedPairs() const { return scanner_.RejectedPairs(); }
+  void TakeLineEnd(std::size_t end, std::size_t* at, std::size_t* written) {
+    any_line_end_ = true;
+    open_line_ = false;
+    ++lines_;
+    last_end_ = offset_ + end;
+    *at = *written = end;
+  }
 
- private:
+  // The last line end a piece may end with, in the stream: the piece's bytes, its header and
+  // each line's CR LF counted, stay within the limit.
+  std::uint64_t Bound() const {
+    return max_bytes_ > header_.size() ? body_start_ + (max_bytes_ - header_.size()) : body_start_;
+  }
+
+  void NoteOversized() {
+    ++oversized_lines_;
+    if (first_oversized_piece_ == 0) first_oversized_piece_ = pieces_ + 1;
+  }
+
+  // Ends the piece at its last line end; held bytes begin the next piece.
+  void EndPiece() {
+    Finish();
+    body_start_ = last_end_;
+    PutHeld();
+  }
+
+  void PutHeld() {
+    if (held_.empty()) return;
+    // Handed over from a buffer that stays as it is until this block's writes are done, or
+    // once the text has ended, until the end.
+    std::string& sent = text_ended_ ? last_sent_ : sent_[slot_];
+    std::swap(held_, sent);
+    held_.clear();
+    Put(sent.data(), sent.size());
+  }
+
+  void Finish() {
+    if (!piece_started_) writes_.Write(header_.data(), header_.size());
+    writes_.Finish(lines_ + header_lines_);
+    ++pieces_;
+    lines_ = 0;
+    piece_started_ = false;
+  }
+
+  // Every piece begins with the header.
+  void Put(const char* data, std::size_t size) {
+    if (size == 0) return;
+    if (!piece_started_) writes_.Write(header_.data(), header_.size());
+    piece_started_ = true;
+    writes_.Write(data, size);
+  }
+
   const std::int64_t lines_per_piece_;
-  WriterThread* writes_;
+  const std::uint64_t max_bytes_;
+  const std::int64_t header_lines_;
+  std::int64_t header_left_;  // header lines still to come
+  std::string header_;        // the header lines, each with its CR LF
   LineEndScanner scanner_;
-  std::int64_t lines_ = 0;  // line ends in the current piece
-  bool open_line_ = false;  // text after the last line end (or the piece's start)
+  std::uint64_t offset_ = 0;    // where the block being taken begins in the stream
+  std::int64_t lines_ = 0;      // line ends in the current piece
+  bool open_line_ = false;      // text after the last line end (or the piece's start)
+  bool piece_started_ = false;  // the current piece has its header
+  bool text_ended_ = false;
+  std::int64_t pieces_ = 0;       // pieces ended
+  std::uint64_t body_start_ = 0;  // where the current piece's lines begin in the stream
+  std::uint64_t last_end_ = 0;    // just past the last line end taken, in the stream
+  std::string held_;              // the bytes of a line not yet known to fit
+  std::string sent_[kSlots];
+  std::string last_sent_;
+  std::size_t slot_ = 0;
+  std::int64_t oversized_lines_ = 0;
+  std::int64_t first_oversized_piece_ = 0;
   // Looked for only until found.
   bool any_cr_or_lf_ = false;
   bool any_line_end_ = false;
+  WriterThread writes_;  // last: it ends before anything its writes point into goes
 };
 
 // Reads an InputFile as it is.
@@ -340,12 +515,13 @@ std::uint64_t BytesFromZero(std::uint64_t zero_at, std::uint64_t read_so_far,
 
 // Pieces of an earlier run that this one did not reach: the unbroken run of piece names after
 // `last` that exist in `dir`.
-void FindStalePieces(const NativePath& dir, std::int64_t last, SplitNotes* notes) {
+void FindStalePieces(const NativePath& dir, const NativePath::string_type& stem, std::int64_t last,
+                     SplitNotes* notes) {
   std::int64_t number = last;
   for (;;) {
     std::error_code error;
     if (!std::filesystem::exists(
-            std::filesystem::symlink_status(PiecePath(dir, number + 1), error)))
+            std::filesystem::symlink_status(PiecePath(dir, stem, number + 1), error)))
       break;
     ++number;
   }
@@ -370,14 +546,14 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
   const std::size_t block_size = std::max<std::size_t>(options.block_size, 1);
   // One block being read, one being written, one in between: neither side waits for the other
   // as long as both keep pace.
-  constexpr std::size_t kBlocks = 3;
+  constexpr std::size_t kBlocks = PieceCutter::kSlots;
   const std::size_t stride = kFront + block_size;
   std::unique_ptr<char, FreeBlock> blocks(static_cast<char*>(AllocateResult(kBlocks * stride)));
   std::uint64_t last_job[kBlocks] = {};  // the last write job pointing into each block
 
-  PieceWriter piece_files(out_dir, input, options.on_piece, result);
-  WriterThread writes(&piece_files);
-  PieceCutter cutter(options, &writes);
+  PieceWriter piece_files(out_dir, options.stem, input, options.on_piece, result);
+  PieceCutter cutter(options, &piece_files);
+  WriterThread& writes = cutter.writes();
   std::uint64_t done = 0;
   std::uint64_t zero_at = 0;    // for the notes
   const char* carry = nullptr;  // the bytes the last block left for this one
@@ -414,7 +590,7 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
     }
     const char* data = block - carried;
     size += carried;
-    carried = cutter.TakeBlock(data, size, text_ends);
+    carried = cutter.TakeBlock(data, size, text_ends, slot);
     carry = data + size - carried;
     last_job[slot] = writes.Flush();
     if (got == 0) break;
@@ -434,7 +610,9 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
     }
     notes.rejected_crlf = cutter.RejectedPairs();
     notes.no_crlf = cutter.NoCrLf();
-    FindStalePieces(out_dir, result->last_number, &notes);
+    FindStalePieces(out_dir, options.stem, result->last_number, &notes);
+    result->oversized_lines = cutter.oversized_lines();
+    result->first_oversized_piece = cutter.first_oversized_piece();
   }
   input.Close();
   if (result->Succeeded()) {
@@ -447,11 +625,18 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
 }  // namespace
 
 NativePath PiecePath(const NativePath& dir, std::int64_t number) {
+  return PiecePath(dir, NativePath::string_type(), number);
+}
+
+NativePath PiecePath(const NativePath& dir, const NativePath::string_type& stem,
+                     std::int64_t number) {
+  NativePath::string_type name = stem.empty() ? NativePath::string_type(kStem) : stem;
 #ifdef _WIN32
-  return dir / (kStem + std::to_wstring(number) + L".txt");
+  name += std::to_wstring(number) + L".txt";
 #else
-  return dir / (kStem + std::to_string(number) + ".txt");
+  name += std::to_string(number) + ".txt";
 #endif
+  return dir / name;
 }
 
 SplitResult SplitStream(InputFile& input, BlockSource& source, const NativePath& out_dir,

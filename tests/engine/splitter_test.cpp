@@ -204,6 +204,140 @@ TEST_F(SplitterTest, SameAsTheWholeFileModelForEveryBlockSize) {
   }
 }
 
+// The options of the command line, written plainly over the whole text: the first H lines are
+// the header that begins every piece, each with CR LF; then lines go into a piece while it has
+// fewer than n (0: no limit) and the next one, counted with its CR LF, fits in C bytes with the
+// header (0: no limit); a line that cannot fit alone is a piece of its own. A piece that is not
+// the last has no line end after its last line; the last has one unless it holds n lines.
+struct Model {
+  Pieces pieces;
+  std::vector<std::int64_t> lines;  // of each piece, header included
+  std::int64_t oversized = 0;
+  std::int64_t first_oversized = 0;
+};
+
+Model OptionsModel(const std::string& content, const SplitOptions& options) {
+  std::string text = content.substr(0, content.find('\0'));
+  std::vector<std::string> lines;
+  std::size_t start = 0, p = 0;
+  while (text.size() - p >= 2) {
+    if (text[p] == '\r' && text[p + 1] == '\n') {
+      lines.push_back(text.substr(start, p - start));
+      start = p += 2;
+    } else {
+      p += options.pair_rule && static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  const auto h = static_cast<std::size_t>(options.header_lines);
+  const auto n = static_cast<std::size_t>(options.lines_per_piece);
+  const std::uint64_t c = options.max_piece_bytes;
+  Model model;
+  if (lines.size() <= h) return model;
+  std::string header;
+  for (std::size_t i = 0; i < h; ++i) header += lines[i] + "\r\n";
+  for (std::size_t i = h; i < lines.size();) {
+    std::string piece = header + lines[i];
+    std::uint64_t size = header.size() + lines[i].size() + 2;
+    std::size_t count = 1;
+    if (c > 0 && size > c) {
+      if (model.oversized++ == 0) model.first_oversized = std::ssize(model.pieces) + 1;
+    }
+    for (++i;
+         i < lines.size() && (n == 0 || count < n) && (c == 0 || size + lines[i].size() + 2 <= c);
+         ++i, ++count) {
+      size += lines[i].size() + 2;
+      piece += "\r\n" + lines[i];
+    }
+    if (i == lines.size() && count != n) piece += "\r\n";
+    model.pieces.push_back(piece);
+    model.lines.push_back(static_cast<std::int64_t>(h + count));
+  }
+  return model;
+}
+
+struct OptionsCase {
+  const char* name;
+  std::int64_t n;
+  std::uint64_t max_bytes;
+  std::int64_t header;
+  bool pair_rule;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
+
+class OptionsTest : public SplitterTest, public ::testing::WithParamInterface<OptionsCase> {};
+
+// Random texts against the model at tiny and large block sizes, so that every line end, header
+// and bound meets a block's edge; the pieces' names, sizes and line counts as on_piece gives them.
+TEST_P(OptionsTest, SameAsTheModel) {
+  const OptionsCase& c = GetParam();
+  std::mt19937 random(7);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\xB0', '\xE4', '\xA1'};
+  const NativePath::string_type stem = PathFromText("part-").native();
+#ifdef _WIN32
+  const int rounds = 6;
+  const std::vector<std::size_t> blocks = {1, 3, 7, kDefaultBlockSize};
+#else
+  const int rounds = 40;
+  const std::vector<std::size_t> blocks = {1, 2, 3, 5, 7, 16, 64, 65, kDefaultBlockSize};
+#endif
+  for (int round = 0; round < rounds; ++round) {
+    std::string content;
+    for (std::size_t length = random() % 120; content.size() < length;) {
+      if (random() % 3 == 0) {
+        content += "\r\n";
+      } else {
+        content += alphabet[random() % sizeof alphabet];
+      }
+    }
+    if (round % 4 == 3) content += '\0' + content;
+    SplitOptions options = Options(c.n, 1);
+    options.max_piece_bytes = c.max_bytes;
+    options.header_lines = c.header;
+    options.pair_rule = c.pair_rule;
+    options.stem = stem;
+    const Model model = OptionsModel(content, options);
+    WriteBytes(input_, content);
+    for (std::size_t block : blocks) {
+      options.block_size = block;
+      std::vector<PieceInfo> infos;
+      options.on_piece = [&](const PieceInfo& info) { infos.push_back(info); };
+      SplitResult result = SplitFile(input_, out_, options);
+      SCOPED_TRACE(::testing::PrintToString(content) + " round " + std::to_string(round) +
+                   ", block size " + std::to_string(block));
+      ASSERT_TRUE(result.Succeeded());
+      Pieces pieces;
+      for (std::size_t k = 1; k <= infos.size(); ++k) {
+        pieces.push_back(ReadBytes(PiecePath(out_, stem, static_cast<std::int64_t>(k))));
+        EXPECT_EQ(infos[k - 1].path, PiecePath(out_, stem, static_cast<std::int64_t>(k)));
+        EXPECT_EQ(infos[k - 1].bytes, pieces.back().size());
+        EXPECT_EQ(infos[k - 1].lines, model.lines[k - 1]) << "piece " << k;
+      }
+      ASSERT_EQ(pieces, model.pieces);
+      EXPECT_EQ(ListDir(out_).size(), pieces.size());
+      EXPECT_EQ(result.pieces_written, std::ssize(pieces));
+      EXPECT_EQ(result.oversized_lines, model.oversized);
+      EXPECT_EQ(result.first_oversized_piece, model.first_oversized);
+      for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsTest,
+                         ::testing::Values(OptionsCase{"Plain", 2, 0, 0, true},
+                                           OptionsCase{"Header", 2, 0, 1, true},
+                                           OptionsCase{"TwoHeaderLines", 3, 0, 2, true},
+                                           OptionsCase{"EveryCrLf", 2, 0, 0, false},
+                                           OptionsCase{"Bytes", 0, 12, 0, true},
+                                           OptionsCase{"BytesAndLines", 2, 12, 0, true},
+                                           OptionsCase{"TinyBytes", 0, 3, 0, true},
+                                           OptionsCase{"BytesHeaderEveryCrLf", 0, 20, 1, false},
+                                           OptionsCase{"HeaderOverTheLimit", 3, 4, 1, true},
+                                           OptionsCase{"BigBytes", 0, 100, 0, true},
+                                           OptionsCase{"Everything", 3, 30, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Thousands of pieces out of one block: the writes queue up far beyond what one job holds.
 TEST_F(SplitterTest, ManyPiecesFromOneBlock) {
   std::string content;
