@@ -288,11 +288,18 @@ void FindStalePieces(const NativePath& dir, std::int64_t last, SplitNotes* notes
 }  // namespace
 
 NativePath PiecePath(const NativePath& dir, std::int64_t number) {
+  return PiecePath(dir, NativePath::string_type(), number);
+}
+
+NativePath PiecePath(const NativePath& dir, const NativePath::string_type& stem,
+                     std::int64_t number) {
+  NativePath::string_type name = stem.empty() ? NativePath::string_type(kStem) : stem;
 #ifdef _WIN32
-  return dir / (kStem + std::to_wstring(number) + L".txt");
+  name += std::to_wstring(number) + L".txt";
 #else
-  return dir / (kStem + std::to_string(number) + ".txt");
+  name += std::to_string(number) + ".txt";
 #endif
+  return dir / name;
 }
 
 SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,
