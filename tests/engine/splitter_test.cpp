@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/split_model.h"
 #include "tests/support/support.h"
 
 namespace vevidav {
@@ -204,58 +205,6 @@ TEST_F(SplitterTest, SameAsTheWholeFileModelForEveryBlockSize) {
   }
 }
 
-// The options of the command line, written plainly over the whole text: the first H lines are
-// the header that begins every piece, each with CR LF; then lines go into a piece while it has
-// fewer than n (0: no limit) and the next one, counted with its CR LF, fits in C bytes with the
-// header (0: no limit); a line that cannot fit alone is a piece of its own. A piece that is not
-// the last has no line end after its last line; the last has one unless it holds n lines.
-struct Model {
-  Pieces pieces;
-  std::vector<std::int64_t> lines;  // of each piece, header included
-  std::int64_t oversized = 0;
-  std::int64_t first_oversized = 0;
-};
-
-Model OptionsModel(const std::string& content, const SplitOptions& options) {
-  std::string text = content.substr(0, content.find('\0'));
-  std::vector<std::string> lines;
-  std::size_t start = 0, p = 0;
-  while (text.size() - p >= 2) {
-    if (text[p] == '\r' && text[p + 1] == '\n') {
-      lines.push_back(text.substr(start, p - start));
-      start = p += 2;
-    } else {
-      p += options.pair_rule && static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  const auto h = static_cast<std::size_t>(options.header_lines);
-  const auto n = static_cast<std::size_t>(options.lines_per_piece);
-  const std::uint64_t c = options.max_piece_bytes;
-  Model model;
-  if (lines.size() <= h) return model;
-  std::string header;
-  for (std::size_t i = 0; i < h; ++i) header += lines[i] + "\r\n";
-  for (std::size_t i = h; i < lines.size();) {
-    std::string piece = header + lines[i];
-    std::uint64_t size = header.size() + lines[i].size() + 2;
-    std::size_t count = 1;
-    if (c > 0 && size > c) {
-      if (model.oversized++ == 0) model.first_oversized = std::ssize(model.pieces) + 1;
-    }
-    for (++i;
-         i < lines.size() && (n == 0 || count < n) && (c == 0 || size + lines[i].size() + 2 <= c);
-         ++i, ++count) {
-      size += lines[i].size() + 2;
-      piece += "\r\n" + lines[i];
-    }
-    if (i == lines.size() && count != n) piece += "\r\n";
-    model.pieces.push_back(piece);
-    model.lines.push_back(static_cast<std::int64_t>(h + count));
-  }
-  return model;
-}
-
 struct OptionsCase {
   const char* name;
   std::int64_t n;
@@ -268,7 +217,8 @@ void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
 
 class OptionsTest : public SplitterTest, public ::testing::WithParamInterface<OptionsCase> {};
 
-// Random texts against the model at tiny and large block sizes, so that every line end, header
+// Random texts against the whole-text model of the rules (tests/support/split_model.h, whose
+// own tests work pieces out by hand) at tiny and large block sizes, so that every line end, header
 // and bound meets a block's edge; the pieces' names, sizes and line counts as on_piece gives them.
 TEST_P(OptionsTest, SameAsTheModel) {
   const OptionsCase& c = GetParam();
@@ -297,7 +247,7 @@ TEST_P(OptionsTest, SameAsTheModel) {
     options.header_lines = c.header;
     options.pair_rule = c.pair_rule;
     options.stem = stem;
-    const Model model = OptionsModel(content, options);
+    const testing::ModelSplit model = testing::SplitModel(content, options);
     WriteBytes(input_, content);
     for (std::size_t block : blocks) {
       options.block_size = block;
@@ -307,18 +257,19 @@ TEST_P(OptionsTest, SameAsTheModel) {
       SCOPED_TRACE(::testing::PrintToString(content) + " round " + std::to_string(round) +
                    ", block size " + std::to_string(block));
       ASSERT_TRUE(result.Succeeded());
+      ASSERT_EQ(infos.size(), model.pieces.size());
       Pieces pieces;
       for (std::size_t k = 1; k <= infos.size(); ++k) {
         pieces.push_back(ReadBytes(PiecePath(out_, stem, static_cast<std::int64_t>(k))));
         EXPECT_EQ(infos[k - 1].path, PiecePath(out_, stem, static_cast<std::int64_t>(k)));
         EXPECT_EQ(infos[k - 1].bytes, pieces.back().size());
-        EXPECT_EQ(infos[k - 1].lines, model.lines[k - 1]) << "piece " << k;
+        EXPECT_EQ(infos[k - 1].lines, model.pieces[k - 1].lines) << "piece " << k;
       }
-      ASSERT_EQ(pieces, model.pieces);
+      ASSERT_EQ(pieces, model.Bytes());
       EXPECT_EQ(ListDir(out_).size(), pieces.size());
       EXPECT_EQ(result.pieces_written, std::ssize(pieces));
-      EXPECT_EQ(result.oversized_lines, model.oversized);
-      EXPECT_EQ(result.first_oversized_piece, model.first_oversized);
+      EXPECT_EQ(result.oversized_lines, model.oversized_lines);
+      EXPECT_EQ(result.first_oversized_piece, model.first_oversized_piece);
       for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
     }
   }
@@ -337,6 +288,30 @@ INSTANTIATE_TEST_SUITE_P(Options, OptionsTest,
                                            OptionsCase{"BigBytes", 0, 100, 0, true},
                                            OptionsCase{"Everything", 3, 30, 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An input opened by the caller (standard input, say) is split the same way; the notes look for
+// an earlier run's pieces under the stem; a text that is all header writes nothing.
+TEST_F(SplitterTest, SplitsAnOpenInputUnderAStem) {
+  SplitOptions options = Options(1);
+  options.header_lines = 1;
+  options.stem = PathFromText("x").native();
+  WriteBytes(PiecePath(out_, options.stem, 3), "old");
+  for (const auto& [content, pieces] :
+       {std::pair{"h\r\na\r\nb"s, Pieces{"h\r\na", "h\r\nb"}}, std::pair{"h\r\n"s, Pieces{}}}) {
+    WriteBytes(input_, content);
+    InputFile input;
+    std::string reason;
+    ASSERT_TRUE(input.Open(input_, &reason)) << reason;
+    SplitResult result = SplitStream(input, out_, options);
+    EXPECT_TRUE(result.Succeeded());
+    EXPECT_EQ(result.pieces_written, std::ssize(pieces));
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+      EXPECT_EQ(ReadBytes(PiecePath(out_, options.stem, static_cast<std::int64_t>(k) + 1)),
+                pieces[k]);
+    EXPECT_EQ(result.notes.stale_first, pieces.empty() ? 1 : 3);
+    EXPECT_EQ(result.notes.stale_last, 3);
+  }
+}
 
 // Thousands of pieces out of one block: the writes queue up far beyond what one job holds.
 TEST_F(SplitterTest, ManyPiecesFromOneBlock) {
