@@ -18,7 +18,7 @@ __attribute__((target("sse2"))) std::uint64_t CrLfCandidates(const char* data) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   std::uint64_t candidates = 0;
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     const char* at = data + 16 * k;
     __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));

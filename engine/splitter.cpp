@@ -1,10 +1,10 @@
 #include "engine/splitter.h"
 
 #include <algorithm>
-#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -326,7 +326,7 @@ class PieceCutter {
   std::int64_t first_oversized_piece() const { return first_oversized_piece_; }
 
  private:
-  static constexpr std::int64_t kNoLimit = INT64_MAX;
+  static constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
 
   // Only the line end that completes the piece needs its place; those before it are counted.
   void TakeCounted(const char* data, std::size_t size, std::size_t at) {
