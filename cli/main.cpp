@@ -25,6 +25,18 @@ void Error(const std::string& message) {
 
 std::string Pieces(std::int64_t n) { return std::to_string(n) + (n == 1 ? " piece" : " pieces"); }
 
+std::string Count(std::int64_t n, const char* one, const char* many) {
+  std::string text = std::to_string(n);
+  text += ' ';
+  text += n == 1 ? one : many;
+  return text;
+}
+
+// How messages name the input.
+std::string InputName(const CommandLine& command) {
+  return command.from_stdin ? "standard input" : Quoted(command.input);
+}
+
 // The folder as a reader wants to see it: absolute, without "." or a trailing separator.
 NativePath ShownFolder(const NativePath& dir) {
   std::error_code error;
@@ -53,29 +65,38 @@ bool CheckOutputFolder(const NativePath& dir) {
 
 std::string Name(const NativePath& path) { return ConsoleText(path.filename()); }
 
-std::string PieceName(std::int64_t number) { return Name(PiecePath(NativePath(), number)); }
+std::string PieceName(const Argument& stem, std::int64_t number) {
+  return Name(PiecePath(NativePath(), stem, number));
+}
+
+// "实时库存1.txt … 实时库存7.txt", or the one name.
+std::string PieceRange(const Argument& stem, std::int64_t first, std::int64_t last) {
+  // Built by appending: "a" + b + "c" chains trip a false -Wrestrict in GCC 12 at -O3.
+  std::string names = PieceName(stem, first);
+  if (last > first) {
+    names += ' ';
+    names += ConsoleText(NativePath(u8"…"));
+    names += ' ';
+    names += PieceName(stem, last);
+  }
+  return names;
+}
+
+void Note(const std::string& text) {
+  std::fprintf(stderr, "vevidav-split: note: %s\n", text.c_str());
+}
 
 // What the user must know for the outcome to be the whole truth; the exit status stays as it is.
-void PrintNotes(const SplitNotes& notes, const std::string& folder) {
-  auto note = [](const std::string& text) {
-    std::fprintf(stderr, "vevidav-split: note: %s\n", text.c_str());
-  };
-  // Built by appending: "a" + b + "c" chains trip a false -Wrestrict in GCC 12 at -O3.
+void PrintNotes(const SplitNotes& notes, const Argument& stem, const std::string& folder) {
   if (notes.stale_first > 0) {
-    std::string line = PieceName(notes.stale_first);
+    std::string line = PieceRange(stem, notes.stale_first, notes.stale_last);
     bool several = notes.stale_last > notes.stale_first;
-    if (several) {
-      line += ' ';
-      line += ConsoleText(NativePath(u8"…"));
-      line += ' ';
-      line += PieceName(notes.stale_last);
-    }
     line += " in ";
     line += folder;
     line += several ? " are left from an earlier split, not part of this one: delete them"
                     : " is left from an earlier split, not part of this one: delete it";
     line += " before importing";
-    note(line);
+    Note(line);
   }
   if (notes.zero_byte_at > 0) {
     std::string line = "byte ";
@@ -85,10 +106,10 @@ void PrintNotes(const SplitNotes& notes, const std::string& folder) {
     line +=
         " bytes from there to the end were not split (the file may not be ANSI text, for example "
         "Unicode)";
-    note(line);
+    Note(line);
   }
   if (notes.no_crlf) {
-    note("no CR LF line end in the file (only LF or CR): it was taken as one line");
+    Note("no CR LF line end in the file (only LF or CR): it was taken as one line");
   }
   if (notes.rejected_crlf > 0) {
     std::string line = std::to_string(notes.rejected_crlf);
@@ -96,20 +117,70 @@ void PrintNotes(const SplitNotes& notes, const std::string& folder) {
                 ? " CR LF follows a single high byte and was not taken as a line end"
                 : " CR LFs follow a single high byte and were not taken as line ends";
     line += ": those lines are joined with the next (the file may be UTF-8)";
-    note(line);
+    Note(line);
   }
+}
+
+// Lines longer than -C allows were not cut: the user must know that some pieces are bigger.
+void PrintOversized(const SplitResult& result, const CommandLine& command) {
+  if (result.oversized_lines == 0) return;
+  bool one = result.oversized_lines == 1;
+  std::string line = Count(result.oversized_lines, "line does", "lines do");
+  line += " not fit in ";
+  line += Count(command.max_bytes, "byte", "bytes");
+  line += one ? " with its CR LF" : " with their CR LF";
+  if (command.header_lines > 0) line += " and the header";
+  line += one ? ": it has a piece of its own, " : ": each has a piece of its own, the first is ";
+  line += PieceName(command.stem, result.first_oversized_piece);
+  Note(line);
+}
+
+// "the header line", "the 2 header lines".
+std::string HeaderLines(const CommandLine& command) {
+  if (command.header_lines == 1) return "the header line";
+  return "the " + std::to_string(command.header_lines) + " header lines";
+}
+
+// "up to 500 lines and 1048576 bytes", ", each starting with the header line" when there is one.
+std::string Limits(const CommandLine& command, std::int64_t lines_per_piece) {
+  std::string limits = "up to ";
+  if (lines_per_piece > 0) limits += Count(lines_per_piece, "line", "lines");
+  if (lines_per_piece > 0 && command.max_bytes > 0) limits += " and ";
+  if (command.max_bytes > 0) limits += Count(command.max_bytes, "byte", "bytes");
+  if (command.header_lines > 0) limits += ", each starting with " + HeaderLines(command) + ",";
+  return limits;
+}
+
+SplitResult SplitInput(const CommandLine& command, const SplitOptions& options) {
+  return SplitFile(command.input, command.output_dir, options);
 }
 
 int Split(const CommandLine& command) {
   if (!CheckOutputFolder(command.output_dir)) return kExitFailure;
 
-  ProgressLine progress(StderrIsTerminal(), stderr);
+  // With --verbose the piece lines show the progress; a progress line would break into them.
+  ProgressLine progress(StderrIsTerminal() && !command.verbose, stderr);
   SplitOptions options;
-  options.lines_per_piece = command.lines;
+  // -C alone sets the only limit.
+  options.lines_per_piece = command.max_bytes > 0 && !command.lines_given ? 0 : command.lines;
+  options.max_piece_bytes = static_cast<std::uint64_t>(command.max_bytes);
+  options.header_lines = command.header_lines;
+  options.pair_rule = command.encoding == Encoding::kCp936;
+  options.stem = command.stem;
   options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
     progress.Update(done, total);
   };
-  SplitResult result = SplitFile(command.input, command.output_dir, options);
+  if (command.verbose) {
+    // On the writer thread: nothing else writes to stdout until the split is over. Flushed line
+    // by line, so that a script reading a pipe sees each piece as it is finished.
+    options.on_piece = [](const PieceInfo& piece) {
+      std::printf("%s\t%lld\t%llu\n", ConsoleText(piece.path).c_str(),
+                  static_cast<long long>(piece.lines),
+                  static_cast<unsigned long long>(piece.bytes));
+      std::fflush(stdout);
+    };
+  }
+  SplitResult result = SplitInput(command, options);
   progress.Clear();
 
   std::string folder = ConsoleText(ShownFolder(command.output_dir));
@@ -120,27 +191,25 @@ int Split(const CommandLine& command) {
   }
   if (result.Succeeded()) {
     if (result.pieces_written == 0) {
-      std::printf("vevidav-split: no lines in %s: nothing written\n",
-                  Quoted(command.input).c_str());
+      std::string line = "no lines in " + InputName(command);
+      if (command.header_lines > 0) line += " beyond " + HeaderLines(command);
+      std::printf("vevidav-split: %s: nothing written\n", line.c_str());
     } else {
-      std::string names = ConsoleText(PiecePath(NativePath(), 1));
-      if (result.pieces_written > 1) {
-        names += " " + ConsoleText(NativePath(u8"…")) + " " +
-                 ConsoleText(PiecePath(NativePath(), result.pieces_written));
-      }
-      std::printf("vevidav-split: %s of up to %lld %s written to %s (%s)\n",
-                  Pieces(result.pieces_written).c_str(), static_cast<long long>(command.lines),
-                  command.lines == 1 ? "line" : "lines", folder.c_str(), names.c_str());
+      std::printf("vevidav-split: %s of %s written to %s (%s)\n",
+                  Pieces(result.pieces_written).c_str(),
+                  Limits(command, options.lines_per_piece).c_str(), folder.c_str(),
+                  PieceRange(command.stem, 1, result.pieces_written).c_str());
     }
-    if (std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       Error(std::string("cannot write to standard output: ") + std::strerror(errno));
       return kExitFailure;
     }
-    PrintNotes(result.notes, folder);
+    PrintOversized(result, command);
+    PrintNotes(result.notes, command.stem, folder);
     return 0;
   }
 
-  if (!result.input_read) Error("cannot read " + Quoted(command.input) + ": " + result.input_error);
+  if (!result.input_read) Error("cannot read " + InputName(command) + ": " + result.input_error);
   for (const PieceFailure& failure : result.first_failures) {
     Error("cannot write " + Quoted(failure.path) + ": " + failure.reason);
   }
@@ -159,18 +228,14 @@ int Split(const CommandLine& command) {
   }
   for (const KeptOriginal& kept : result.kept_originals)
     Error("the original " + Name(kept.piece) + " is kept as " + Name(kept.kept));
-  PrintNotes(result.notes, folder);
+  PrintOversized(result, command);
+  PrintNotes(result.notes, command.stem, folder);
   return kExitFailure;
 }
 
 // What the command line knows but the splitter does not do yet: refused, never quietly ignored.
 const char* NotSupportedYet(const CommandLine& command) {
   if (command.from_stdin) return "reading standard input (FILE -)";
-  if (command.header_lines > 0) return "--header";
-  if (command.encoding != Encoding::kCp936) return "--encoding=utf-8";
-  if (command.max_bytes > 0) return "-C, --max-bytes";
-  if (!command.stem.empty()) return "--stem";
-  if (command.verbose) return "--verbose";
   return nullptr;
 }
 

@@ -115,6 +115,7 @@ std::string TakeValue(Id id, const Argument& value, CommandLine* result) {
         return "invalid number of lines " + Quoted(value) +
                ": give a whole number from 1 to 2147483647, digits only";
       }
+      result->lines_given = true;
       return {};
     case Id::kOutputDir:
       if (value.empty()) return "the output folder name is empty";

@@ -22,6 +22,7 @@ struct CommandLine {
   enum class Action { kSplit, kHelp, kVersion, kUsageError };
   Action action = Action::kSplit;
   std::int64_t lines = kDefaultLines;
+  bool lines_given = false;  // -n was given: with -C, no -n means no line limit
   NativePath output_dir = NativePath(".");
   NativePath input;
   bool from_stdin = false;        // FILE was "-": read standard input

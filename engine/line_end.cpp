@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/text.h"
+#include "engine/line_end.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
@@ -18,7 +18,7 @@ __attribute__((target("sse2"))) std::uint64_t CrLfCandidates(const char* data) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   std::uint64_t candidates = 0;
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < 4; ++k) {
     const char* at = data + 16 * k;
     __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
@@ -68,32 +68,15 @@ bool StartsCharacter(const char* data, std::size_t from, std::size_t to, bool fr
   return run > 0 && (run - 1) % 2 == 0;
 }
 
-std::size_t LineEndScanner::Next(const char* data, std::size_t size, std::size_t from) {
-  std::size_t end = kNone;
-  return Skip(data, size, from, 1, &end) == 1 ? end : kNone;
-}
-
 std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_t from,
                                   std::int64_t wanted, std::size_t* last_end) {
   std::int64_t found = 0;
   if (size == 0) return found;
-  if (from == 0 && pending_rejected_cr_) {
-    pending_rejected_cr_ = false;
-    if (data[0] == '\n') ++rejected_;
-  }
-  if (from == 0 && pending_cr_) {
-    pending_cr_ = false;
-    if (data[0] == '\n') {
-      at_start_ = true;
-      *last_end = from = 1;
-      if (++found == wanted) return found;
-    }
-  }
   // `scan` is where the pair rule was last known to hold: at_start_ says whether it starts a
   // character. Each CR LF found is a line end when its CR starts a character.
   std::size_t scan = from;
   auto take = [&](std::size_t cr) {
-    bool starts = StartsCharacter(data, scan, cr, at_start_);
+    bool starts = !pair_rule_ || StartsCharacter(data, scan, cr, at_start_);
     // Whether the CR starts a character or ends a pair, the position after it starts one.
     at_start_ = true;
     scan = starts ? cr + 2 : cr + 1;
@@ -129,18 +112,7 @@ std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_
     if (found == wanted) return found;
   }
 
-  if (scan >= size) return found;
-  // A CR as the block's last byte may begin a line end that the next block completes.
-  if (data[size - 1] == '\r') {
-    if (StartsCharacter(data, scan, size - 1, at_start_)) {
-      pending_cr_ = true;
-      at_start_ = true;
-      return found;
-    }
-    // A pair took this CR: with an LF next it is a CR LF that is no line end.
-    pending_rejected_cr_ = true;
-  }
-  at_start_ = StartsCharacter(data, scan, size, at_start_);
+  if (scan < size) at_start_ = StartsCharacter(data, scan, size, at_start_);
   return found;
 }
 

@@ -15,15 +15,39 @@ namespace vevidav {
 inline constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxListedFailures = 10;
 
+// One finished piece, as --verbose lists it.
+struct PieceInfo {
+  NativePath path;
+  std::int64_t lines = 0;   // lines in the piece, header lines included
+  std::uint64_t bytes = 0;  // the piece file's size
+};
+
 struct SplitOptions {
-  std::int64_t lines_per_piece = 3000;  // at least 1
+  std::int64_t lines_per_piece = 3000;  // at least 1; 0: no line limit (only with max_piece_bytes)
+  // 0: none. Else as many whole lines as fit, each line counted with its CR LF and the header with
+  // its CR LFs; a line that cannot fit alone gets a piece of its own.
+  std::uint64_t max_piece_bytes = 0;
+  // The first H lines of the text begin every piece, each followed by CR LF; the rest is split as
+  // a whole text. A text of H lines or fewer makes no piece.
+  std::int64_t header_lines = 0;
+  bool pair_rule = true;         // false (utf-8, bytes): every CR LF is a line end
+  NativePath::string_type stem;  // the pieces are <stem><k>.txt; empty: 实时库存
   std::size_t block_size = kDefaultBlockSize;
   // Called after every block with the bytes taken so far and the input's size at opening.
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
-  // Reads the next block in place of InputFile::Read (same contract), so that tests can make a
-  // read fail part-way, which no file on the test machines does.
-  std::function<std::int64_t(InputFile& input, char* buffer, std::size_t size, std::string* reason)>
-      read_block;
+  // Called after each piece is written in full, in order (on the thread that writes the pieces).
+  std::function<void(const PieceInfo&)> on_piece;
+};
+
+// Where the splitter's blocks come from. The product reads the input file; tests give a source
+// that fails part-way or ends early, which no file on the test machines does.
+class BlockSource {
+ public:
+  // As InputFile::Read: bytes read into buffer, 0 at the end, -1 on failure with the reason.
+  virtual std::int64_t Read(char* buffer, std::size_t size, std::string* reason) = 0;
+
+ protected:
+  ~BlockSource() = default;
 };
 
 struct PieceFailure {
@@ -66,15 +90,25 @@ struct SplitResult {
   std::vector<PieceFailure> first_failures;  // the first kMaxListedFailures of them
   std::int64_t last_number = 0;              // the last piece number this split wrote or tried to
   std::vector<KeptOriginal> kept_originals;
-  SplitNotes notes;  // only when the input was read to the end of its text
+  SplitNotes notes;                        // only when the input was read to the end of its text
+  std::int64_t oversized_lines = 0;        // lines that did not fit max_piece_bytes alone
+  std::int64_t first_oversized_piece = 0;  // the number of the first piece holding one
 
   bool Succeeded() const { return !folder_busy && input_read && pieces_failed == 0; }
 };
 
 // `dir`/实时库存<k>.txt (the name in the file system's own encoding).
 NativePath PiecePath(const NativePath& dir, std::int64_t number);
+// `dir`/<stem><k>.txt; an empty stem is 实时库存.
+NativePath PiecePath(const NativePath& dir, const NativePath::string_type& stem,
+                     std::int64_t number);
 
 SplitResult SplitFile(const NativePath& input, const NativePath& out_dir,
                       const SplitOptions& options);
+// An input already open (standard input, say), streamed the same way and closed at the end.
+SplitResult SplitStream(InputFile& input, const NativePath& out_dir, const SplitOptions& options);
+// As SplitStream, with `input`'s blocks read through `source`.
+SplitResult SplitStream(InputFile& input, BlockSource& source, const NativePath& out_dir,
+                        const SplitOptions& options);
 
 }  // namespace vevidav

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/line_end.h"
 #include "engine/message.h"
 
 namespace vevidav {

@@ -59,49 +59,4 @@ TextArray SplitText(const Text& t, const Text& delimiter);
 Text BytesToText(std::span<const char> buffer);
 ByteBuffer TextToBytes(const Text& t);
 
-// The pair rule: walking a text, every byte of 0x80 or above takes the byte after it as the second
-// byte of a two-byte character. Given whether position `from` starts a character, says whether
-// position `to` (from <= to) does. Only the run of high bytes just before `to` is looked at: the
-// position after any byte below 0x80 always starts a character.
-bool StartsCharacter(const char* data, std::size_t from, std::size_t to, bool from_starts);
-
-// Finds CR LF line ends under the pair rule in a stream of blocks; the streaming splitter's scan.
-class LineEndScanner {
- public:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  // Looks for the next line end in data[from, size). `data` continues the stream where the last
-  // call left it: either the same block with `from` at the value last returned, or the next block
-  // with `from` 0 after a call that returned kNone. Returns the offset just past the LF; that is
-  // 1 when the CR was the last byte of the previous block. Returns kNone when the block holds no
-  // further line end; then the whole rest of the block has been taken in.
-  std::size_t Next(const char* data, std::size_t size, std::size_t from);
-
-  // As Next, but takes in line ends until `wanted` (at least 1) have been found or the block is
-  // used up, and gives how many were found; `*last_end` is set just past the last one found.
-  // Fewer than `wanted` means the whole rest of the block has been taken in. The splitter only
-  // needs every Nth line end, so it counts them in bulk.
-  std::int64_t Skip(const char* data, std::size_t size, std::size_t from, std::int64_t wanted,
-                    std::size_t* last_end);
-
-  // After kNone: the block's last byte is a CR that starts a character, so it begins a line end
-  // if the next block starts with LF.
-  bool EndsInCarriageReturn() const { return pending_cr_; }
-
-  // Whether scans take the wide (SSE2) search: where the processor has it, unless a test has
-  // asked for the plain search so that both are covered on any machine. Returns the old setting.
-  static bool WideSearch();
-  static bool UseWideSearchForTesting(bool wide);
-
-  // CR LF pairs met so far whose CR the pair rule took as the second byte of a character (it
-  // follows an odd run of high bytes), so they were no line end. Counted only where that happens.
-  std::int64_t RejectedPairs() const { return rejected_; }
-
- private:
-  bool at_start_ = true;  // the position where the next call begins starts a character
-  bool pending_cr_ = false;
-  bool pending_rejected_cr_ = false;  // the last block ended in a CR that a pair took
-  std::int64_t rejected_ = 0;
-};
-
 }  // namespace vevidav

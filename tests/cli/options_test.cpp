@@ -179,6 +179,7 @@ struct Wanted {
   const char* stem = "";
   bool verbose = false;
   std::int64_t lines = kDefaultLines;
+  bool lines_given = false;
 };
 
 struct OptionCase {
@@ -203,6 +204,7 @@ TEST_P(OptionTest, FillsTheCommand) {
   EXPECT_EQ(command.stem, Arg(c.wanted.stem));
   EXPECT_EQ(command.verbose, c.wanted.verbose);
   EXPECT_EQ(command.lines, c.wanted.lines);
+  EXPECT_EQ(command.lines_given, c.wanted.lines_given);
 }
 
 constexpr std::int64_t kKiB = 1024;
@@ -220,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"header_given", {"--header=3", "f"}, {.header_lines = 3}},
         OptionCase{"header_value_is_never_the_next_argument",
                    {"--header", "f", "-n", "7"},
-                   {.header_lines = 1, .lines = 7}},
+                   {.header_lines = 1, .lines = 7, .lines_given = true}},
         OptionCase{"header_largest", {"--header=2147483647", "f"}, {.header_lines = 2147483647}},
         OptionCase{"encoding_cp936", {"--encoding=cp936", "f"}, {}},
         OptionCase{"encoding_gbk", {"--encoding", "gbk", "f"}, {}},
@@ -239,8 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"bytes_leading_zeros", {"-C", "007K", "f"}, {.max_bytes = 7 * kKiB}},
         OptionCase{"bytes_largest", {"-C", "9223372036854775807", "f"}, {.max_bytes = kInt64Max}},
         OptionCase{"bytes_largest_g", {"-C", "8589934591G", "f"}, {.max_bytes = 8589934591 * kGiB}},
-        OptionCase{
-            "bytes_with_lines", {"-C", "1M", "-n", "500", "f"}, {.max_bytes = kMiB, .lines = 500}},
+        OptionCase{"bytes_with_lines",
+                   {"-C", "1M", "-n", "500", "f"},
+                   {.max_bytes = kMiB, .lines = 500, .lines_given = true}},
+        OptionCase{"default_count_given",
+                   {"-n3000", "-C", "1M", "f"},
+                   {.max_bytes = kMiB, .lines_given = true}},
         OptionCase{"stem", {"--stem=part_", "f"}, {.stem = "part_"}},
         OptionCase{"stem_chinese", {"--stem", "库存 ", "f"}, {.stem = "库存 "}},
         OptionCase{"stem_dots", {"--stem=..", "f"}, {.stem = ".."}},

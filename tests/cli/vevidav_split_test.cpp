@@ -196,30 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"IN", "-d"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// Options the splitter does not do yet are refused: a split that ignored one would look done.
-class NotYetTest : public VevidavSplitTest,
-                   public ::testing::WithParamInterface<std::vector<std::string>> {};
-
-TEST_P(NotYetTest, IsRefusedWithExit2) {
-  WriteBytes(input_, "a\r\nb\r\n");
-  std::vector<cli::Argument> args{Arg("-d"), out_.native()};
-  for (const std::string& a : GetParam()) args.push_back(a == "IN" ? input_.native() : Arg(a));
-  ProcessResult run = Split(args);
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("is not supported yet"), std::string::npos) << run.err;
-  ExpectNothingWritten();
-}
-
-INSTANTIATE_TEST_SUITE_P(Arguments, NotYetTest,
-                         ::testing::Values(std::vector<std::string>{"-"},
-                                           std::vector<std::string>{"--header", "IN"},
-                                           std::vector<std::string>{"--encoding=utf-8", "IN"},
-                                           std::vector<std::string>{"-C", "1M", "IN"},
-                                           std::vector<std::string>{"--stem=x", "IN"},
-                                           std::vector<std::string>{"--verbose", "IN"}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
-
 TEST_F(VevidavSplitTest, NamesAnInputItCannotRead) {
   std::filesystem::create_directory(dir_ / "folder.txt");
   for (const char* name : {"no such file.txt", "folder.txt"}) {

@@ -5,24 +5,52 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "engine/line_end.h"
 
 namespace vevidav {
 namespace {
 
-// Offsets just past each line end, found with the stream cut into blocks of `block` bytes.
-std::vector<std::size_t> LineEnds(const std::string& bytes, std::size_t block) {
-  LineEndScanner scanner;
+struct Skipped {
   std::vector<std::size_t> ends;
-  for (std::size_t base = 0; base < bytes.size(); base += block) {
-    std::size_t size = std::min(block, bytes.size() - base);
+  std::int64_t count = 0;
+  std::int64_t rejected = 0;
+};
+
+// Every `wanted`-th line end, the count of all and of the pairs that were none, as the splitter
+// takes them: the stream read in blocks of `block` bytes, a block's last CR kept in front of the
+// next block unless the stream ends there.
+Skipped SkippedLineEnds(const std::string& bytes, std::size_t block, std::int64_t wanted) {
+  LineEndScanner scanner;
+  Skipped skipped;
+  std::int64_t pending = 0;  // found towards the next `wanted`
+  std::size_t start = 0;     // where the next call's bytes begin, the carried CR included
+  for (std::size_t read_end = block;; read_end += block) {
+    read_end = std::min(read_end, bytes.size());
+    std::size_t end = read_end;
+    if (end < bytes.size() && bytes[end - 1] == '\r') --end;
     for (std::size_t at = 0;;) {
-      at = scanner.Next(bytes.data() + base, size, at);
-      if (at == LineEndScanner::kNone) break;
-      ends.push_back(base + at);
+      std::size_t last = 0;
+      std::int64_t found =
+          scanner.Skip(bytes.data() + start, end - start, at, wanted - pending, &last);
+      skipped.count += found;
+      if (found < wanted - pending) {
+        pending += found;
+        break;
+      }
+      skipped.ends.push_back(start + last);
+      pending = 0;
+      at = last;
     }
+    start = end;
+    if (read_end == bytes.size()) break;
   }
-  return ends;
+  skipped.rejected = scanner.RejectedPairs();
+  return skipped;
+}
+
+// Offsets just past each line end.
+std::vector<std::size_t> LineEnds(const std::string& bytes, std::size_t block) {
+  return SkippedLineEnds(bytes, block, 1).ends;
 }
 
 // Runs `check` with the wide search (where the processor has it) and with the plain one.
@@ -84,37 +112,6 @@ std::int64_t CrLfPairs(const std::string& bytes) {
   for (std::size_t p = 0; p + 1 < bytes.size(); ++p)
     pairs += bytes[p] == '\r' && bytes[p + 1] == '\n';
   return pairs;
-}
-
-struct Skipped {
-  std::vector<std::size_t> ends;
-  std::int64_t count = 0;
-  std::int64_t rejected = 0;
-};
-
-// Every `wanted`-th line end, the count of all and of the pairs that were none, as the splitter
-// takes them with Skip.
-Skipped SkippedLineEnds(const std::string& bytes, std::size_t block, std::int64_t wanted) {
-  LineEndScanner scanner;
-  std::vector<std::size_t> ends;
-  std::int64_t count = 0;
-  std::int64_t pending = 0;  // found towards the next `wanted`
-  for (std::size_t base = 0; base < bytes.size(); base += block) {
-    std::size_t size = std::min(block, bytes.size() - base);
-    for (std::size_t at = 0;;) {
-      std::size_t last = 0;
-      std::int64_t found = scanner.Skip(bytes.data() + base, size, at, wanted - pending, &last);
-      count += found;
-      if (found < wanted - pending) {
-        pending += found;
-        break;
-      }
-      ends.push_back(base + last);
-      pending = 0;
-      at = last;
-    }
-  }
-  return {ends, count, scanner.RejectedPairs()};
 }
 
 // Long blocks take the wide search; compare it with the plain walk on random bytes made of line

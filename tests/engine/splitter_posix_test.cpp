@@ -93,13 +93,13 @@ TEST(SplitterOnPosix, InputTruncatedMeanwhileIsAFailedRead) {
   TempDir dir;
   fs::create_directory(dir / "out");
   WriteBytes(dir / "in", "a\r\nb\r\nc\r\nd\r\n");
-  SplitOptions options = Options(1, 4);
   int reads = 0;
-  options.read_block = [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
-    if (++reads == 2) fs::resize_file(dir / "in", 6);
-    return input.Read(buffer, size, reason);
-  };
-  SplitResult result = SplitFile(dir / "in", dir / "out", options);
+  SplitResult result = testing::SplitReadingThrough(
+      dir / "in", dir / "out", Options(1, 4),
+      [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+        if (++reads == 2) fs::resize_file(dir / "in", 6);
+        return input.Read(buffer, size, reason);
+      });
   EXPECT_FALSE(result.input_read);
   EXPECT_TRUE(result.input_changed);
   EXPECT_EQ(result.input_error, "the file changed while it was being read");

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/split_model.h"
 #include "tests/support/support.h"
 
 namespace vevidav {
@@ -203,6 +205,114 @@ TEST_F(SplitterTest, SameAsTheWholeFileModelForEveryBlockSize) {
   }
 }
 
+struct OptionsCase {
+  const char* name;
+  std::int64_t n;
+  std::uint64_t max_bytes;
+  std::int64_t header;
+  bool pair_rule;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
+
+class OptionsTest : public SplitterTest, public ::testing::WithParamInterface<OptionsCase> {};
+
+// Random texts against the whole-text model of the rules (tests/support/split_model.h, whose
+// own tests work pieces out by hand) at tiny and large block sizes, so that every line end, header
+// and bound meets a block's edge; the pieces' names, sizes and line counts as on_piece gives them.
+TEST_P(OptionsTest, SameAsTheModel) {
+  const OptionsCase& c = GetParam();
+  std::mt19937 random(7);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\xB0', '\xE4', '\xA1'};
+  const NativePath::string_type stem = PathFromText("part-").native();
+#ifdef _WIN32
+  const int rounds = 6;
+  const std::vector<std::size_t> blocks = {1, 3, 7, kDefaultBlockSize};
+#else
+  const int rounds = 40;
+  const std::vector<std::size_t> blocks = {1, 2, 3, 5, 7, 16, 64, 65, kDefaultBlockSize};
+#endif
+  for (int round = 0; round < rounds; ++round) {
+    std::string content;
+    for (std::size_t length = random() % 120; content.size() < length;) {
+      if (random() % 3 == 0) {
+        content += "\r\n";
+      } else {
+        content += alphabet[random() % sizeof alphabet];
+      }
+    }
+    if (round % 4 == 3) content += '\0' + content;
+    SplitOptions options = Options(c.n, 1);
+    options.max_piece_bytes = c.max_bytes;
+    options.header_lines = c.header;
+    options.pair_rule = c.pair_rule;
+    options.stem = stem;
+    const testing::ModelSplit model = testing::SplitModel(content, options);
+    WriteBytes(input_, content);
+    for (std::size_t block : blocks) {
+      options.block_size = block;
+      std::vector<PieceInfo> infos;
+      options.on_piece = [&](const PieceInfo& info) { infos.push_back(info); };
+      SplitResult result = SplitFile(input_, out_, options);
+      SCOPED_TRACE(::testing::PrintToString(content) + " round " + std::to_string(round) +
+                   ", block size " + std::to_string(block));
+      ASSERT_TRUE(result.Succeeded());
+      ASSERT_EQ(infos.size(), model.pieces.size());
+      Pieces pieces;
+      for (std::size_t k = 1; k <= infos.size(); ++k) {
+        pieces.push_back(ReadBytes(PiecePath(out_, stem, static_cast<std::int64_t>(k))));
+        EXPECT_EQ(infos[k - 1].path, PiecePath(out_, stem, static_cast<std::int64_t>(k)));
+        EXPECT_EQ(infos[k - 1].bytes, pieces.back().size());
+        EXPECT_EQ(infos[k - 1].lines, model.pieces[k - 1].lines) << "piece " << k;
+      }
+      ASSERT_EQ(pieces, model.Bytes());
+      EXPECT_EQ(ListDir(out_).size(), pieces.size());
+      EXPECT_EQ(result.pieces_written, std::ssize(pieces));
+      EXPECT_EQ(result.oversized_lines, model.oversized_lines);
+      EXPECT_EQ(result.first_oversized_piece, model.first_oversized_piece);
+      for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsTest,
+                         ::testing::Values(OptionsCase{"Plain", 2, 0, 0, true},
+                                           OptionsCase{"Header", 2, 0, 1, true},
+                                           OptionsCase{"TwoHeaderLines", 3, 0, 2, true},
+                                           OptionsCase{"EveryCrLf", 2, 0, 0, false},
+                                           OptionsCase{"Bytes", 0, 12, 0, true},
+                                           OptionsCase{"BytesAndLines", 2, 12, 0, true},
+                                           OptionsCase{"TinyBytes", 0, 3, 0, true},
+                                           OptionsCase{"BytesHeaderEveryCrLf", 0, 20, 1, false},
+                                           OptionsCase{"HeaderOverTheLimit", 3, 4, 1, true},
+                                           OptionsCase{"BigBytes", 0, 100, 0, true},
+                                           OptionsCase{"Everything", 3, 30, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An input opened by the caller (standard input, say) is split the same way; the notes look for
+// an earlier run's pieces under the stem; a text that is all header writes nothing.
+TEST_F(SplitterTest, SplitsAnOpenInputUnderAStem) {
+  SplitOptions options = Options(1);
+  options.header_lines = 1;
+  options.stem = PathFromText("x").native();
+  WriteBytes(PiecePath(out_, options.stem, 3), "old");
+  for (const auto& [content, pieces] :
+       {std::pair{"h\r\na\r\nb"s, Pieces{"h\r\na", "h\r\nb"}}, std::pair{"h\r\n"s, Pieces{}}}) {
+    WriteBytes(input_, content);
+    InputFile input;
+    std::string reason;
+    ASSERT_TRUE(input.Open(input_, &reason)) << reason;
+    SplitResult result = SplitStream(input, out_, options);
+    EXPECT_TRUE(result.Succeeded());
+    EXPECT_EQ(result.pieces_written, std::ssize(pieces));
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+      EXPECT_EQ(ReadBytes(PiecePath(out_, options.stem, static_cast<std::int64_t>(k) + 1)),
+                pieces[k]);
+    EXPECT_EQ(result.notes.stale_first, pieces.empty() ? 1 : 3);
+    EXPECT_EQ(result.notes.stale_last, 3);
+  }
+}
+
 // Thousands of pieces out of one block: the writes queue up far beyond what one job holds.
 TEST_F(SplitterTest, ManyPiecesFromOneBlock) {
   std::string content;
@@ -308,14 +418,15 @@ INSTANTIATE_TEST_SUITE_P(
 // The file ends before the size it had at opening (another program cut it short): a failed read,
 // not a last line cut at a block's edge and ended with an invented CR LF.
 TEST_F(SplitterTest, InputEndingBeforeItsSizeIsAFailedRead) {
-  SplitOptions options = Options(1, 4);
   int reads = 0;
-  options.read_block = [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
-    if (++reads > 2) return std::int64_t{0};
-    return input.Read(buffer, size, reason);
-  };
   // Blocks of 4: "a CR LF b", "CR LF c CR", then the end, with "LF d" still to come.
-  SplitResult result = Split("a\r\nb\r\nc\r\nd", options);
+  WriteBytes(input_, "a\r\nb\r\nc\r\nd");
+  SplitResult result = testing::SplitReadingThrough(
+      input_, out_, Options(1, 4),
+      [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+        if (++reads > 2) return std::int64_t{0};
+        return input.Read(buffer, size, reason);
+      });
   EXPECT_FALSE(result.input_read);
   EXPECT_TRUE(result.input_changed);
   EXPECT_EQ(result.input_error, "the file changed while it was being read");
@@ -427,20 +538,48 @@ TEST_F(SplitterTest, APieceThatCannotBeWrittenDoesNotStopTheOthers) {
 // The third read fails: what was written stays, the piece being written is left as it is, and
 // nothing is written after the failure.
 TEST_F(SplitterTest, ReadErrorPartWayStopsAndKeepsThePiecesWritten) {
-  SplitOptions options = Options(1, 4);
   int reads = 0;
-  options.read_block = [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
-    if (++reads < 3) return input.Read(buffer, size, reason);
-    *reason = "device error";
-    return std::int64_t{-1};
-  };
   // Blocks of 4: "a CR LF b", "CR LF c CR", then the failure.
-  SplitResult result = Split("a\r\nb\r\nc\r\nd\r\ne\r\n", options);
+  WriteBytes(input_, "a\r\nb\r\nc\r\nd\r\ne\r\n");
+  SplitResult result = testing::SplitReadingThrough(
+      input_, out_, Options(1, 4),
+      [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+        if (++reads < 3) return input.Read(buffer, size, reason);
+        *reason = "device error";
+        return std::int64_t{-1};
+      });
   EXPECT_FALSE(result.input_read);
   EXPECT_EQ(result.input_error, "device error");
   EXPECT_EQ(result.pieces_written, 2);
   EXPECT_EQ(result.pieces_failed, 0);
   EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b", "c"}));
+}
+
+// An exception in a callback reaches the caller once every write has ended, from either thread;
+// one in the writes ends the reading too, at most as many blocks on as are in the pipeline.
+TEST_F(SplitterTest, ExceptionsInCallbacksReachTheCaller) {
+  std::string content;
+  for (int i = 0; i < 100; ++i) content += "a\r\n";  // the first block completes piece 1
+  WriteBytes(input_, content);
+  for (bool in_writes : {true, false}) {
+    SCOPED_TRACE(in_writes ? "in the writes" : "in the reading");
+    SplitOptions options = Options(1, 4);
+    if (in_writes) {
+      options.on_piece = [](const PieceInfo&) { throw std::bad_alloc(); };
+    } else {
+      options.progress = [](std::uint64_t, std::uint64_t) { throw std::bad_alloc(); };
+    }
+    int reads = 0;
+    EXPECT_THROW(testing::SplitReadingThrough(
+                     input_, out_, options,
+                     [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+                       ++reads;
+                       return input.Read(buffer, size, reason);
+                     }),
+                 std::bad_alloc);
+    EXPECT_LE(reads, 3);
+    for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
+  }
 }
 
 // A file where the folder should be: no piece can be created.

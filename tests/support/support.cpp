@@ -427,6 +427,31 @@ std::vector<NativePath> ListDir(const NativePath& dir) {
   return names;
 }
 
+namespace {
+
+class ScriptedBlocks : public BlockSource {
+ public:
+  ScriptedBlocks(InputFile& input, ReadBlock read) : input_(input), read_(std::move(read)) {}
+  std::int64_t Read(char* buffer, std::size_t size, std::string* reason) override {
+    return read_(input_, buffer, size, reason);
+  }
+
+ private:
+  InputFile& input_;
+  ReadBlock read_;
+};
+
+}  // namespace
+
+SplitResult SplitReadingThrough(const NativePath& input, const NativePath& out_dir,
+                                const SplitOptions& options, ReadBlock read) {
+  InputFile file;
+  std::string reason;
+  EXPECT_TRUE(file.Open(input, &reason)) << reason;
+  ScriptedBlocks source(file, std::move(read));
+  return SplitStream(file, source, out_dir, options);
+}
+
 }  // namespace vevidav::testing
 
 #ifdef _WIN32

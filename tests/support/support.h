@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/file.h"
+#include "engine/splitter.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -75,6 +76,13 @@ void WriteBytes(const NativePath& path, const std::string& bytes);
 void WriteSparse(const NativePath& path, const std::string& head, std::uint64_t size);
 // The names in a folder, sorted.
 std::vector<NativePath> ListDir(const NativePath& dir);
+
+// Splits the file at `input` with every block read through `read` (given the open file), so that
+// a read can fail part-way or the file end early, which no file on the test machines does.
+using ReadBlock = std::function<std::int64_t(InputFile& input, char* buffer, std::size_t size,
+                                             std::string* reason)>;
+SplitResult SplitReadingThrough(const NativePath& input, const NativePath& out_dir,
+                                const SplitOptions& options, ReadBlock read);
 
 #ifdef _WIN32
 // Looks up to `timeout` for a visible top-level window of process `pid` that `matches`; nullptr

@@ -1,0 +1,189 @@
+// The model that the command line's tests trust: its rules on small inputs worked out by hand,
+// and, with no option beyond -n, the very pieces today's splitter writes.
+#include "tests/support/split_model.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/support.h"
+
+namespace vevidav::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+SplitOptions Rules(std::int64_t n, std::uint64_t max = 0, std::int64_t header = 0,
+                   bool pair_rule = true) {
+  SplitOptions options;
+  options.lines_per_piece = n;
+  options.max_piece_bytes = max;
+  options.header_lines = header;
+  options.pair_rule = pair_rule;
+  return options;
+}
+
+struct RuleCase {
+  const char* name;
+  std::string content;
+  SplitOptions options;
+  std::vector<std::string> pieces;
+  std::vector<std::int64_t> lines;  // per piece, header included
+  std::int64_t oversized = 0;
+  std::int64_t first_oversized = 0;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class ModelRuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(ModelRuleTest, GivesThePiecesWorkedOutByHand) {
+  const RuleCase& c = GetParam();
+  ModelSplit split = SplitModel(c.content, c.options);
+  EXPECT_EQ(split.Bytes(), c.pieces);
+  std::vector<std::int64_t> lines;
+  for (const ModelPiece& piece : split.pieces) lines.push_back(piece.lines);
+  EXPECT_EQ(lines, c.lines);
+  EXPECT_EQ(split.oversized_lines, c.oversized);
+  EXPECT_EQ(split.first_oversized_piece, c.first_oversized);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ModelRuleTest,
+    ::testing::Values(
+        RuleCase{"empty", "", Rules(2), {}, {}},
+        RuleCase{"only_a_line_end", "\r\n", Rules(2), {"\r\n"}, {1}},
+        RuleCase{"final_partial_piece", "a\r\nb\r\nc", Rules(2), {"a\r\nb", "c\r\n"}, {2, 1}},
+        RuleCase{"last_piece_full", "a\r\nb\r\n", Rules(2), {"a\r\nb"}, {2}},
+        RuleCase{"last_piece_full_no_line_end", "a\r\nb", Rules(2), {"a\r\nb"}, {2}},
+        RuleCase{"text_ends_at_zero_byte", "a\r\nb\0c\r\nd"s, Rules(1), {"a", "b"}, {1, 1}},
+        // B0 0D is a pair (the CR is its second byte): no line end with the pair rule.
+        RuleCase{"pair_rule", "\xB0\r\nx\r\ny", Rules(1), {"\xB0\r\nx", "y"}, {1, 1}},
+        RuleCase{
+            "no_pair_rule", "\xB0\r\nx\r\ny", Rules(1, 0, 0, false), {"\xB0", "x", "y"}, {1, 1, 1}},
+        RuleCase{"header",
+                 "h\r\na\r\nb\r\nc\r\n",
+                 Rules(2, 0, 1),
+                 {"h\r\na\r\nb", "h\r\nc\r\n"},
+                 {3, 2}},
+        RuleCase{"header_last_piece_full", "h\r\na\r\nb", Rules(2, 0, 1), {"h\r\na\r\nb"}, {3}},
+        RuleCase{"header_of_two_ends_with_crlf_in_every_piece",
+                 "h1\r\nh2\r\na\r\nb\r\nc",
+                 Rules(1, 0, 2),
+                 {"h1\r\nh2\r\na", "h1\r\nh2\r\nb", "h1\r\nh2\r\nc"},
+                 {3, 3, 3}},
+        RuleCase{"header_only", "h\r\n", Rules(2, 0, 1), {}, {}},
+        RuleCase{"header_only_no_line_end", "h1\r\nh2", Rules(2, 0, 2), {}, {}},
+        RuleCase{"fewer_lines_than_header", "a\r\nb", Rules(2, 0, 3), {}, {}},
+        // UTF-8 中 then B0 CR LF: one line under the pair rule (all header), three without it.
+        RuleCase{"header_pair_rule", "\xE4\xB8\xAD\r\n\xB0\r\nx", Rules(5, 0, 1), {}, {}},
+        RuleCase{"header_no_pair_rule",
+                 "\xE4\xB8\xAD\r\n\xB0\r\nx",
+                 Rules(5, 0, 1, false),
+                 {"\xE4\xB8\xAD\r\n\xB0\r\nx\r\n"},
+                 {3}},
+        // Each line counted with its CR LF: 6 + 4 = 10 fits, 3 more does not; 3 + 8 does not.
+        RuleCase{"bytes_only",
+                 "aaaa\r\nbb\r\nc\r\ndddddd",
+                 Rules(0, 10),
+                 {"aaaa\r\nbb", "c", "dddddd\r\n"},
+                 {2, 1, 1}},
+        RuleCase{"bytes_exact_fit", "abc\r\nd", Rules(0, 5), {"abc", "d\r\n"}, {1, 1}},
+        RuleCase{"lines_end_the_piece_first",
+                 "a\r\nb\r\nc\r\nd",
+                 Rules(2, 100),
+                 {"a\r\nb", "c\r\nd"},
+                 {2, 2}},
+        RuleCase{"bytes_end_the_piece_first",
+                 "aaa\r\nbbb\r\nc\r\nd\r\n",
+                 Rules(3, 10),
+                 {"aaa\r\nbbb", "c\r\nd\r\n"},
+                 {2, 2}},
+        RuleCase{"oversized_line",
+                 "ab\r\nlonglongline\r\ncd\r\n",
+                 Rules(0, 6),
+                 {"ab", "longlongline", "cd\r\n"},
+                 {1, 1, 1},
+                 1,
+                 2},
+        RuleCase{"oversized_last_line",
+                 "a\r\nlongline",
+                 Rules(0, 4),
+                 {"a", "longline\r\n"},
+                 {1, 1},
+                 1,
+                 2},
+        RuleCase{"bytes_count_the_header",
+                 "h\r\nab\r\ncd\r\nef",
+                 Rules(0, 9, 1),
+                 {"h\r\nab", "h\r\ncd", "h\r\nef\r\n"},
+                 {2, 2, 2}},
+        RuleCase{"header_alone_too_big",
+                 "hhhh\r\na\r\nb",
+                 Rules(0, 5, 1),
+                 {"hhhh\r\na", "hhhh\r\nb\r\n"},
+                 {2, 2},
+                 2,
+                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Today's splitter, with no option beyond the line count, against the model on random inputs of
+// the bytes that matter: the model is trusted only because it agrees where both exist.
+TEST(ModelTest, GivesTheSplitterPiecesWithoutOptions) {
+  TempDir dir;
+  const NativePath input = dir / "in.txt";
+  const NativePath out = dir / "out";
+  fs::create_directory(out);
+  std::mt19937 random(9);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+#ifdef _WIN32
+  const int rounds = 40;  // every split is a few trips to the wineserver
+#else
+  const int rounds = 200;
+#endif
+  for (int round = 0; round < rounds; ++round) {
+    std::string content;
+    int length = pick(60);
+    while (static_cast<int>(content.size()) < length) {
+      switch (pick(8)) {
+        case 0:
+        case 1:
+          content += "\r\n";
+          break;
+        case 2:
+          content += pick(2) == 0 ? '\r' : '\n';
+          break;
+        case 3:
+        case 4:
+          content += static_cast<char>(0x80 + pick(0x80));
+          break;
+        case 5:
+          if (pick(6) == 0) content += '\0';
+          break;
+        default:
+          content += static_cast<char>('a' + pick(3));
+          break;
+      }
+    }
+    WriteBytes(input, content);
+    std::int64_t n = 1 + pick(4);
+    SplitOptions options;
+    options.lines_per_piece = n;
+    options.block_size = static_cast<std::size_t>(1 + pick(16));
+    ASSERT_TRUE(SplitFile(input, out, options).Succeeded());
+    std::vector<std::string> pieces;
+    for (std::int64_t k = 1; fs::exists(PiecePath(out, k)); ++k) {
+      pieces.push_back(ReadBytes(PiecePath(out, k)));
+      fs::remove(PiecePath(out, k));
+    }
+    ASSERT_EQ(pieces, SplitModel(content, Rules(n)).Bytes())
+        << ::testing::PrintToString(content) << " -n " << n;
+  }
+}
+
+}  // namespace
+}  // namespace vevidav::testing

@@ -1,0 +1,77 @@
+#include "tests/support/split_model.h"
+
+namespace vevidav::testing {
+
+std::vector<std::string> ModelSplit::Bytes() const {
+  std::vector<std::string> bytes;
+  for (const ModelPiece& piece : pieces) bytes.push_back(piece.bytes);
+  return bytes;
+}
+
+std::vector<std::string> ModelLines(const std::string& content, bool pair_rule) {
+  std::string text = content.substr(0, content.find('\0'));
+  std::vector<std::string> lines;
+  std::size_t start = 0, p = 0;
+  while (p + 2 <= text.size()) {
+    if (text[p] == '\r' && text[p + 1] == '\n') {
+      lines.push_back(text.substr(start, p - start));
+      p += 2;
+      start = p;
+    } else {
+      p += pair_rule && static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The header begins every piece; then the lines of the rest, taken in order while the piece has
+// fewer than `lines_per_piece` of them and the next one, counted with its CR LF, still fits. A
+// line that cannot fit even alone makes a piece of its own. Pieces are joined lines; the last one
+// ends every line with CR LF unless it holds exactly `lines_per_piece` lines.
+ModelSplit SplitModel(const std::string& content, const SplitOptions& options) {
+  const std::vector<std::string> lines = ModelLines(content, options.pair_rule);
+  const auto header_count = static_cast<std::size_t>(options.header_lines);
+  const auto n = static_cast<std::size_t>(options.lines_per_piece);  // 0: no line limit
+  const std::uint64_t max = options.max_piece_bytes;                 // 0: no byte limit
+  ModelSplit split;
+  if (lines.size() <= header_count) return split;
+  std::string header;
+  for (std::size_t i = 0; i < header_count; ++i) header += lines[i] + "\r\n";
+
+  std::vector<std::vector<std::string>> groups;
+  for (std::size_t i = header_count; i < lines.size();) {
+    std::vector<std::string> group{lines[i]};
+    std::uint64_t size = header.size() + lines[i].size() + 2;
+    ++i;
+    if (max > 0 && size > max) {
+      ++split.oversized_lines;
+      if (split.first_oversized_piece == 0)
+        split.first_oversized_piece = static_cast<std::int64_t>(groups.size()) + 1;
+    } else {
+      while (i < lines.size() && (n == 0 || group.size() < n) &&
+             (max == 0 || size + lines[i].size() + 2 <= max)) {
+        size += lines[i].size() + 2;
+        group.push_back(lines[i]);
+        ++i;
+      }
+    }
+    groups.push_back(std::move(group));
+  }
+
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    ModelPiece piece;
+    piece.bytes = header;
+    for (std::size_t j = 0; j < groups[k].size(); ++j) {
+      if (j > 0) piece.bytes += "\r\n";
+      piece.bytes += groups[k][j];
+    }
+    bool last = k + 1 == groups.size();
+    if (last && groups[k].size() != n) piece.bytes += "\r\n";
+    piece.lines = static_cast<std::int64_t>(header_count + groups[k].size());
+    split.pieces.push_back(std::move(piece));
+  }
+  return split;
+}
+
+}  // namespace vevidav::testing

@@ -1,0 +1,34 @@
+#pragma once
+// The splitter's rules written plainly over a whole input held in memory: what the pieces of a
+// split must be, byte for byte, for the engine's tests and the command line's alike.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/splitter.h"
+
+namespace vevidav::testing {
+
+struct ModelPiece {
+  std::string bytes;
+  std::int64_t lines = 0;  // header lines included
+};
+
+struct ModelSplit {
+  std::vector<ModelPiece> pieces;
+  std::int64_t oversized_lines = 0;        // lines that do not fit max_piece_bytes alone
+  std::int64_t first_oversized_piece = 0;  // counted from 1; 0 when there is none
+
+  std::vector<std::string> Bytes() const;
+};
+
+// The lines of `content`'s text (its bytes up to the first zero byte), without their CR LF. With
+// the pair rule, the scan takes every byte of 0x80 or above together with the byte after it, so
+// a CR LF inside such a pair is no line end; without it, every CR LF is one.
+std::vector<std::string> ModelLines(const std::string& content, bool pair_rule);
+
+// The pieces of `content` under `options` (lines_per_piece, max_piece_bytes, header_lines,
+// pair_rule; the rest does not change the pieces).
+ModelSplit SplitModel(const std::string& content, const SplitOptions& options);
+
+}  // namespace vevidav::testing
