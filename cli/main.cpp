@@ -152,7 +152,14 @@ std::string Limits(const CommandLine& command, std::int64_t lines_per_piece) {
 }
 
 SplitResult SplitInput(const CommandLine& command, const SplitOptions& options) {
-  return SplitFile(command.input, command.output_dir, options);
+  if (!command.from_stdin) return SplitFile(command.input, command.output_dir, options);
+  InputFile input;
+  SplitResult result;
+  if (!input.OpenStandardInput(&result.input_error)) {
+    result.input_read = false;
+    return result;
+  }
+  return SplitStream(input, command.output_dir, options);
 }
 
 int Split(const CommandLine& command) {
@@ -234,11 +241,6 @@ int Split(const CommandLine& command) {
 }
 
 // What the command line knows but the splitter does not do yet: refused, never quietly ignored.
-const char* NotSupportedYet(const CommandLine& command) {
-  if (command.from_stdin) return "reading standard input (FILE -)";
-  return nullptr;
-}
-
 int Run(const std::vector<Argument>& args) {
   CommandLine command = ParseCommandLine(args);
   switch (command.action) {
@@ -254,10 +256,6 @@ int Run(const std::vector<Argument>& args) {
       return kExitUsage;
     case CommandLine::Action::kSplit:
       break;
-  }
-  if (const char* option = NotSupportedYet(command)) {
-    Error(std::string(option) + " is not supported yet");
-    return kExitUsage;
   }
   return Split(command);
 }
