@@ -38,12 +38,12 @@ inline std::string Lines(std::string text) {
   return text;
 }
 
-// Runs a program with the given arguments, console output made plain.
-inline ProcessResult RunWithArgs(const NativePath& program,
-                                 const std::vector<cli::Argument>& args) {
+// Runs a program with the given arguments and standard input, console output made plain.
+inline ProcessResult RunWithArgs(const NativePath& program, const std::vector<cli::Argument>& args,
+                                 const std::string& input = {}) {
   std::vector<NativePath::string_type> argv{program.native()};
   argv.insert(argv.end(), args.begin(), args.end());
-  ProcessResult result = RunProgram(argv);
+  ProcessResult result = RunProgram(argv, input);
   result.out = Lines(std::move(result.out));
   result.err = Lines(std::move(result.err));
   return result;

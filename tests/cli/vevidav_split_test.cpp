@@ -193,7 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--lines=99999999999", "-d", "OUT", "IN"},
                       std::vector<std::string>{"-x", "-d", "OUT", "IN"},
                       std::vector<std::string>{"-d", "OUT", "IN", "IN"},
-                      std::vector<std::string>{"IN", "-d"}),
+                      std::vector<std::string>{"IN", "-d"},
+                      std::vector<std::string>{"--stem=", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"--stem=sub/part", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"--header=0", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"--encoding=latin1", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"-C", "0", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"-d", "OUT", "-", "IN"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(VevidavSplitTest, NamesAnInputItCannotRead) {

@@ -1,0 +1,300 @@
+// vevidav-split's options end to end: the built program, from a file and from a pipe, against
+// the whole-input model of the split.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/splitter.h"
+#include "tests/cli/cli_test_support.h"
+#include "tests/support/split_model.h"
+
+namespace vevidav::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
+
+SplitOptions Rules(std::int64_t n, std::uint64_t max = 0, std::int64_t header = 0,
+                   bool pair_rule = true) {
+  SplitOptions options;
+  options.lines_per_piece = n;
+  options.max_piece_bytes = max;
+  options.header_lines = header;
+  options.pair_rule = pair_rule;
+  return options;
+}
+
+// A stock list in code page 936: 编号,商品名称,数量 then rows of 苹果, 香蕉 and plain ones.
+const std::string kStock =
+    "\xB1\xE0\xBA\xC5,\xC9\xCC\xC6\xB7\xC3\xFB\xB3\xC6,\xCA\xFD\xC1\xBF\r\n"
+    "1,\xC6\xBB\xB9\xFB,12\r\n"
+    "2,\xCF\xE3\xBD\xB6,7\r\n"
+    "3,pears,100\r\n"
+    "4,\xC6\xBB\xB9\xFB \xCF\xE3\xBD\xB6,3\r\n"
+    "5,plums and more plums,45\r\n"
+    "6,x,0\r\n"
+    "7,\xCF\xE3\xBD\xB6,1\r\n";
+
+// UTF-8: 品名 then rows, two of them ending in 中, whose three bytes leave the pair rule with a
+// high byte that takes the CR.
+const std::string kUtf8 =
+    "\xE5\x93\x81\xE5\x90\x8D\r\n"
+    "a,\xE4\xB8\xAD\r\n"
+    "b,1\r\n"
+    "c,\xE4\xB8\xAD\r\n"
+    "d,2\r\n"
+    "e,3";
+
+// Two lines longer than 20 bytes among short ones.
+const std::string kLong =
+    "short\r\n" + std::string(40, 'x') + "\r\nab\r\ncd\r\n" + std::string(30, 'y') + "\r\nend";
+
+// More than two of the splitter's 1 MiB read blocks.
+std::string BigList() {
+  std::string text = "\xB1\xE0\xBA\xC5\r\n";  // 编号
+  for (int i = 1; i <= 300000; ++i) text += std::to_string(i) + ",\xC6\xBB\xB9\xFB\r\n";
+  return text;
+}
+
+// Pieces of megabytes make a failure message nobody can read (and that takes long to make): a
+// difference is told by its piece and place.
+void ExpectSamePieces(const std::vector<std::string>& got, const std::vector<std::string>& wanted) {
+  EXPECT_EQ(got.size(), wanted.size()) << "pieces";
+  for (std::size_t k = 0; k < std::min(got.size(), wanted.size()); ++k) {
+    if (got[k] == wanted[k]) continue;
+    std::size_t at = 0;
+    while (at < got[k].size() && at < wanted[k].size() && got[k][at] == wanted[k][at]) ++at;
+    auto around = [at](const std::string& bytes) {
+      std::size_t from = at < 20 ? 0 : at - 20;
+      return ::testing::PrintToString(bytes.substr(from, 40));
+    };
+    ADD_FAILURE() << "piece " << k + 1 << ": " << got[k].size() << " bytes, " << wanted[k].size()
+                  << " wanted; first difference at byte " << at << ": " << around(got[k])
+                  << " where " << around(wanted[k]) << " was wanted";
+  }
+}
+
+struct OptionRun {
+  const char* name;
+  std::string content;
+  std::vector<std::string> args;  // before -d and the input
+  SplitOptions rules;             // what the model is told
+  // The summary between "N pieces of " and " written to"; with no piece, what follows
+  // "no lines in <input>".
+  std::string summary;
+  // Standard error in full; {first} is the name of the model's first piece with an oversized line.
+  std::string err = "";
+};
+
+void PrintTo(const OptionRun& c, std::ostream* os) { *os << c.name; }
+
+const char kRejected[] =
+    "vevidav-split: note: 2 CR LFs follow a single high byte and were not taken as line ends: "
+    "those lines are joined with the next (the file may be UTF-8)\n";
+
+const OptionRun kRuns[] = {
+    {"plain", kStock, {"-n", "3"}, Rules(3), "up to 3 lines"},
+    {"plain_default_count", kStock, {}, Rules(3000), "up to 3000 lines"},
+    {"plain_nothing", "", {}, Rules(3000), ""},
+    {"header",
+     kStock,
+     {"--header", "-n", "3"},
+     Rules(3, 0, 1),
+     "up to 3 lines, each starting with the header line,"},
+    {"header_of_two",
+     kStock,
+     {"--header=2", "-n2"},
+     Rules(2, 0, 2),
+     "up to 2 lines, each starting with the 2 header lines,"},
+    {"header_only",
+     "\xB1\xE0\xBA\xC5\r\n",
+     {"--header"},
+     Rules(3000, 0, 1),
+     " beyond the header line"},
+    {"header_only_of_two",
+     "a\r\nb",
+     {"--header=2"},
+     Rules(3000, 0, 2),
+     " beyond the 2 header lines"},
+    {"encoding_default_on_utf8", kUtf8, {"-n", "2"}, Rules(2), "up to 2 lines", kRejected},
+    {"encoding_cp936",
+     kUtf8,
+     {"--encoding=cp936", "-n", "2"},
+     Rules(2),
+     "up to 2 lines",
+     kRejected},
+    {"encoding_utf8",
+     kUtf8,
+     {"--encoding=utf-8", "-n", "2"},
+     Rules(2, 0, 0, false),
+     "up to 2 lines"},
+    {"encoding_bytes_header",
+     kUtf8,
+     {"--encoding", "bytes", "--header", "-n", "2"},
+     Rules(2, 0, 1, false),
+     "up to 2 lines, each starting with the header line,"},
+    {"encoding_gbk", kStock, {"--encoding=GBK", "-n", "4"}, Rules(4), "up to 4 lines"},
+    {"bytes_alone", kStock, {"-C", "40"}, Rules(0, 40), "up to 40 bytes"},
+    // 20 + 12 bytes, then three lines of 39, then 27 + 7: each limit ends some piece.
+    {"bytes_and_lines",
+     kStock,
+     {"-C", "40", "-n", "3"},
+     Rules(3, 40),
+     "up to 3 lines and 40 bytes"},
+    {"bytes_count_the_header",
+     kStock,
+     {"--header", "--max-bytes=50"},
+     Rules(0, 50, 1),
+     "up to 50 bytes, each starting with the header line,"},
+    {"bytes_one_line_too_long",
+     kLong,
+     {"-C", "35"},
+     Rules(0, 35),
+     "up to 35 bytes",
+     "vevidav-split: note: 1 line does not fit in 35 bytes with its CR LF: it has a piece of its "
+     "own, {first}\n"},
+    {"bytes_lines_too_long",
+     kLong,
+     {"-C20"},
+     Rules(0, 20),
+     "up to 20 bytes",
+     "vevidav-split: note: 2 lines do not fit in 20 bytes with their CR LF: each has a piece of "
+     "its own, the first is {first}\n"},
+    {"bytes_lines_too_long_with_header",
+     kLong,
+     {"--header", "-C", "20", "-n", "5"},
+     Rules(5, 20, 1),
+     "up to 5 lines and 20 bytes, each starting with the header line,",
+     "vevidav-split: note: 2 lines do not fit in 20 bytes with their CR LF and the header: each "
+     "has a piece of its own, the first is {first}\n"},
+    {"stem", kStock, {"--stem=part_", "-n", "3"}, Rules(3), "up to 3 lines"},
+    {"stem_chinese", kStock, {"--stem", "库存 ", "-n", "5"}, Rules(5), "up to 5 lines"},
+    {"verbose", kStock, {"--verbose", "-n", "3"}, Rules(3), "up to 3 lines"},
+    {"verbose_nothing",
+     "a\r\n",
+     {"--verbose", "--header"},
+     Rules(3000, 0, 1),
+     " beyond the header line"},
+    {"all_together",
+     kUtf8,
+     {"--verbose", "--stem=s", "-C", "20", "-n", "2", "--encoding=utf-8", "--header"},
+     Rules(2, 20, 1, false),
+     "up to 2 lines and 20 bytes, each starting with the header line,"},
+    {"big_header",
+     BigList(),
+     {"--header", "-n", "70000"},
+     Rules(70000, 0, 1),
+     "up to 70000 lines, each starting with the header line,"},
+    // The line limit never binds (the bytes end every piece first); it only keeps a splitter that
+    // ignored -C from writing a piece per line.
+    {"big_bytes",
+     BigList(),
+     {"-C", "300K", "-n", "100000", "--verbose"},
+     Rules(100000, 300 * 1024),
+     "up to 100000 lines and 307200 bytes"},
+};
+
+class OptionRunTest : public ::testing::TestWithParam<OptionRun> {
+ protected:
+  OptionRunTest() : input_(dir_ / u8"库存 清单.txt"), out_(dir_ / u8"输出 目录") {
+    fs::create_directory(out_);
+  }
+
+  // Runs the case with the input as a file or through a pipe, and checks everything it writes.
+  void Check(bool from_stdin) {
+    const OptionRun& c = GetParam();
+    std::vector<cli::Argument> args;
+    cli::Argument stem;
+    bool verbose = false;
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+      args.push_back(Arg(c.args[i]));
+      if (c.args[i].rfind("--stem=", 0) == 0) stem = Arg(c.args[i].substr(7));
+      if (c.args[i] == "--stem") stem = Arg(c.args[i + 1]);
+      if (c.args[i] == "--verbose") verbose = true;
+    }
+    args.push_back(Arg("-d"));
+    args.push_back(out_.native());
+    if (from_stdin) {
+      args.push_back(Arg("-"));
+    } else {
+      WriteBytes(input_, c.content);
+      args.push_back(input_.native());
+    }
+    ProcessResult run = RunWithArgs(SplitProgram(), args, from_stdin ? c.content : std::string());
+    ModelSplit model = SplitModel(c.content, c.rules);
+    auto count = static_cast<std::int64_t>(model.pieces.size());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+
+    std::vector<std::string> pieces;
+    for (std::int64_t k = 1; fs::exists(PiecePath(out_, stem, k)); ++k)
+      pieces.push_back(ReadBytes(PiecePath(out_, stem, k)));
+    ExpectSamePieces(pieces, model.Bytes());
+    EXPECT_EQ(ListDir(out_).size(), pieces.size()) << "files besides the pieces";
+
+    std::string out;
+    if (verbose) {
+      for (std::int64_t k = 1; k <= count; ++k) {
+        const ModelPiece& piece = model.pieces[static_cast<std::size_t>(k - 1)];
+        out += Shown(PiecePath(out_, stem, k)) + "\t" + std::to_string(piece.lines) + "\t" +
+               std::to_string(piece.bytes.size()) + "\n";
+      }
+    }
+    std::string name = Shown(PiecePath(NativePath(), stem, 1));
+    if (count > 1) {
+      name += " " + Shown(NativePath(u8"…")) + " " + Shown(PiecePath(NativePath(), stem, count));
+    }
+    if (count == 0) {
+      out += "vevidav-split: no lines in " +
+             (from_stdin ? std::string("standard input") : "'" + Shown(input_) + "'") + c.summary +
+             ": nothing written\n";
+    } else {
+      out += "vevidav-split: " + std::to_string(count) + (count == 1 ? " piece" : " pieces") +
+             " of " + c.summary + " written to " + Shown(out_) + " (" + name + ")\n";
+    }
+    EXPECT_EQ(run.out, out);
+
+    std::string err = c.err;
+    if (auto at = err.find("{first}"); at != std::string::npos) {
+      err.replace(at, 7, Shown(PiecePath(NativePath(), stem, model.first_oversized_piece)));
+    }
+    EXPECT_EQ(run.err, err);
+  }
+
+  TempDir dir_;
+  NativePath input_;
+  NativePath out_;
+};
+
+TEST_P(OptionRunTest, FromAFile) { Check(false); }
+
+TEST_P(OptionRunTest, FromStandardInput) { Check(true); }
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionRunTest, ::testing::ValuesIn(kRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The notes name pieces by the stem too.
+TEST(SplitStemTest, NotesStalePiecesByTheStem) {
+  TempDir dir;
+  NativePath input = dir / "in.txt";
+  WriteBytes(input, "a\r\nb\r\nc\r\n");
+  cli::Argument stem = Arg("part_");
+  WriteBytes(PiecePath(dir.path(), stem, 3), "old");
+  WriteBytes(PiecePath(dir.path(), 3), "another stem's");
+  ProcessResult run = RunWithArgs(SplitProgram(), {Arg("--stem=part_"), Arg("-n2"), Arg("-d"),
+                                                   dir.path().native(), input.native()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "vevidav-split: 2 pieces of up to 2 lines written to " + Shown(dir.path()) +
+                         " (part_1.txt " + Shown(NativePath(u8"…")) + " part_2.txt)\n");
+  EXPECT_EQ(run.err, "vevidav-split: note: part_3.txt in " + Shown(dir.path()) +
+                         " is left from an earlier split, not part of this one: delete it before "
+                         "importing\n");
+  EXPECT_EQ(ReadBytes(PiecePath(dir.path(), stem, 1)), "a\r\nb");
+  EXPECT_EQ(ReadBytes(PiecePath(dir.path(), stem, 2)), "c\r\n");
+  EXPECT_EQ(ReadBytes(PiecePath(dir.path(), 3)), "another stem's");
+}
+
+}  // namespace
+}  // namespace vevidav::testing
