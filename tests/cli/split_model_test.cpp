@@ -173,7 +173,7 @@ TEST(ModelTest, GivesTheSplitterPiecesWithoutOptions) {
     std::int64_t n = 1 + pick(4);
     SplitOptions options;
     options.lines_per_piece = n;
-    options.block_size = static_cast<std::size_t>(1 + pick(16));
+    options.block_size = 1 + static_cast<std::size_t>(pick(16));
     ASSERT_TRUE(SplitFile(input, out, options).Succeeded());
     std::vector<std::string> pieces;
     for (std::int64_t k = 1; fs::exists(PiecePath(out, k)); ++k) {

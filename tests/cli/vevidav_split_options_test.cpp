@@ -86,7 +86,7 @@ struct OptionRun {
   // "no lines in <input>".
   std::string summary;
   // Standard error in full; {first} is the name of the model's first piece with an oversized line.
-  std::string err = "";
+  std::string err{};
 };
 
 void PrintTo(const OptionRun& c, std::ostream* os) { *os << c.name; }
@@ -193,7 +193,7 @@ const OptionRun kRuns[] = {
     {"big_bytes",
      BigList(),
      {"-C", "300K", "-n", "100000", "--verbose"},
-     Rules(100000, 300 * 1024),
+     Rules(100000, std::uint64_t{300} * 1024),
      "up to 100000 lines and 307200 bytes"},
 };
 
