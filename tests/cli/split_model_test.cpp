@@ -17,16 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-SplitOptions Rules(std::int64_t n, std::uint64_t max = 0, std::int64_t header = 0,
-                   bool pair_rule = true) {
-  SplitOptions options;
-  options.lines_per_piece = n;
-  options.max_piece_bytes = max;
-  options.header_lines = header;
-  options.pair_rule = pair_rule;
-  return options;
-}
-
 struct RuleCase {
   const char* name;
   std::string content;

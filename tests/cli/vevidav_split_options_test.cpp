@@ -17,16 +17,6 @@ namespace fs = std::filesystem;
 
 std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
 
-SplitOptions Rules(std::int64_t n, std::uint64_t max = 0, std::int64_t header = 0,
-                   bool pair_rule = true) {
-  SplitOptions options;
-  options.lines_per_piece = n;
-  options.max_piece_bytes = max;
-  options.header_lines = header;
-  options.pair_rule = pair_rule;
-  return options;
-}
-
 // A stock list in code page 936: 编号,商品名称,数量 then rows of 苹果, 香蕉 and plain ones.
 const std::string kStock =
     "\xB1\xE0\xBA\xC5,\xC9\xCC\xC6\xB7\xC3\xFB\xB3\xC6,\xCA\xFD\xC1\xBF\r\n"

@@ -31,4 +31,15 @@ std::vector<std::string> ModelLines(const std::string& content, bool pair_rule);
 // pair_rule; the rest does not change the pieces).
 ModelSplit SplitModel(const std::string& content, const SplitOptions& options);
 
+// The options that shape the pieces, for tables of cases.
+inline SplitOptions Rules(std::int64_t n, std::uint64_t max = 0, std::int64_t header = 0,
+                          bool pair_rule = true) {
+  SplitOptions options;
+  options.lines_per_piece = n;
+  options.max_piece_bytes = max;
+  options.header_lines = header;
+  options.pair_rule = pair_rule;
+  return options;
+}
+
 }  // namespace vevidav::testing
