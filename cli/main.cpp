@@ -1,6 +1,8 @@
 // vevidav-split: the split of the window's 分割文本 button, for scripts and consoles, with the
 // output folder and the line count given on the command line.
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,11 +15,39 @@
 #include "cli/progress.h"
 #include "engine/splitter.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace vevidav::cli {
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+
+// Ctrl+C (and on POSIX a hang-up or a kill's TERM) ends the split in order: what it wrote is
+// completed or removed, the input keeps its name. A second Ctrl+C ends the program at once.
+std::atomic<bool> g_cancel{false};
+
+#ifdef _WIN32
+BOOL WINAPI OnConsoleControl(DWORD) {
+  if (g_cancel.exchange(true)) return FALSE;
+  return TRUE;
+}
+void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+#else
+extern "C" void OnSignal(int) { g_cancel.store(true); }
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A reader that went away (--verbose | head) is a failed write to stdout, seen and reported.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+#endif
 
 void Error(const std::string& message) {
   std::fprintf(stderr, "vevidav-split: %s\n", message.c_str());
@@ -98,7 +128,11 @@ void PrintNotes(const SplitNotes& notes, const Argument& stem, const std::string
     line += " before importing";
     Note(line);
   }
-  if (notes.zero_byte_at > 0) {
+  if (notes.zero_byte_at > 0 && notes.rest_unread) {
+    Note("byte " + std::to_string(notes.zero_byte_at) +
+         " is a zero byte: the rest was neither read nor split (the input may not be ANSI "
+         "text, for example Unicode)");
+  } else if (notes.zero_byte_at > 0) {
     std::string line = "byte ";
     line += std::to_string(notes.zero_byte_at);
     line += " is a zero byte: the ";
@@ -167,7 +201,9 @@ int Split(const CommandLine& command) {
 
   // With --verbose the piece lines show the progress; a progress line would break into them.
   ProgressLine progress(StderrIsTerminal() && !command.verbose, stderr);
+  CatchInterrupts();
   SplitOptions options;
+  options.cancel = &g_cancel;
   // -C alone sets the only limit.
   options.lines_per_piece = command.max_bytes > 0 && !command.lines_given ? 0 : command.lines;
   options.max_piece_bytes = static_cast<std::uint64_t>(command.max_bytes);
@@ -177,14 +213,20 @@ int Split(const CommandLine& command) {
   options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
     progress.Update(done, total);
   };
+  int stdout_error = 0;
   if (command.verbose) {
     // On the writer thread: nothing else writes to stdout until the split is over. Flushed line
     // by line, so that a script reading a pipe sees each piece as it is finished.
-    options.on_piece = [](const PieceInfo& piece) {
+    options.on_piece = [&stdout_error](const PieceInfo& piece) {
+      if (stdout_error != 0) return;
       std::printf("%s\t%lld\t%llu\n", ConsoleText(piece.path).c_str(),
                   static_cast<long long>(piece.lines),
                   static_cast<unsigned long long>(piece.bytes));
-      std::fflush(stdout);
+      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        // Nobody reads the list any more: the split stops rather than go on unseen.
+        stdout_error = errno != 0 ? errno : EIO;
+        g_cancel.store(true);
+      }
     };
   }
   SplitResult result = SplitInput(command, options);
@@ -194,6 +236,22 @@ int Split(const CommandLine& command) {
   if (result.folder_busy) {
     Error("another split is writing into " + Quoted(ShownFolder(command.output_dir)) +
           ": try again when it has finished");
+    return kExitFailure;
+  }
+  if (result.folder_unlockable) {
+    Error("cannot lock " + Quoted(ShownFolder(command.output_dir)) +
+          " against another split: " + result.input_error + "; nothing written");
+    return kExitFailure;
+  }
+  if (!result.name_too_long.empty()) {
+    Error("name too long for the file system: " + Quoted(result.name_too_long) +
+          "; nothing written");
+    return kExitFailure;
+  }
+  if (result.header_too_long) {
+    Error("the header of " + InputName(command) + " is longer than " +
+          std::to_string(kMaxHeaderBytes) +
+          " bytes: is it a text with CR LF line ends? Nothing written");
     return kExitFailure;
   }
   if (result.Succeeded()) {
@@ -211,12 +269,19 @@ int Split(const CommandLine& command) {
       Error(std::string("cannot write to standard output: ") + std::strerror(errno));
       return kExitFailure;
     }
+    for (const KeptOriginal& kept : result.kept_originals)
+      Error("the original " + Name(kept.piece) + " is kept as " + Name(kept.kept));
     PrintOversized(result, command);
     PrintNotes(result.notes, command.stem, folder);
     return 0;
   }
 
   if (!result.input_read) Error("cannot read " + InputName(command) + ": " + result.input_error);
+  if (stdout_error != 0)
+    Error(std::string("cannot write to standard output: ") + std::strerror(stdout_error));
+  else if (result.cancelled)
+    Error("interrupted");
+  if (!result.failure.empty()) Error(result.failure);
   for (const PieceFailure& failure : result.first_failures) {
     Error("cannot write " + Quoted(failure.path) + ": " + failure.reason);
   }
@@ -237,7 +302,7 @@ int Split(const CommandLine& command) {
     Error("the original " + Name(kept.piece) + " is kept as " + Name(kept.kept));
   PrintOversized(result, command);
   PrintNotes(result.notes, command.stem, folder);
-  return kExitFailure;
+  return result.cancelled && stdout_error == 0 ? kExitInterrupted : kExitFailure;
 }
 
 // What the command line knows but the splitter does not do yet: refused, never quietly ignored.

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "engine/file.h"
+#include "engine/piece_cutter.h"
 
 namespace vevidav::cli {
 
 // One argument as the system hands it over: UTF-16 on Windows, bytes elsewhere.
 using Argument = NativePath::string_type;
 
-inline constexpr std::int64_t kDefaultLines = 3000;
+inline constexpr std::int64_t kDefaultLines = kDefaultLinesPerPiece;
 inline constexpr std::int64_t kMaxLines = 2147483647;
 
 // How line ends are found: the pair rule of code page 936 (a CR right after the first byte of a

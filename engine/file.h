@@ -48,6 +48,14 @@ Text RunDirectory();
 // The same folder as a native path, so it works whatever characters its name holds.
 NativePath RunDirectoryPath();
 
+// Which file a name or a handle is: (volume serial, file index) on Windows, (st_dev, st_ino)
+// elsewhere. Two names of one file (hard links) have one identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // A file read front to back in blocks. Opening refuses a folder and, on Windows, a file that
 // another process holds open for writing.
 class InputFile {
@@ -61,8 +69,10 @@ class InputFile {
   // The size at opening, for progress and to tell a file cut short: what a regular file holds
   // from where reading starts, 0 for anything else (nothing is known of a pipe's length).
   std::uint64_t Size() const { return size_; }
-  // Whether `path` names this very file (also through a hard link).
-  bool IsSameFileAs(const NativePath& path) const;
+  // Whether this is the file of `identity`; never for a pipe or a console.
+  bool Is(const FileIdentity& identity) const {
+    return file_ && has_identity_ && identity == identity_;
+  }
   void Close();
 
  private:
@@ -71,19 +81,37 @@ class InputFile {
 
   UniqueFile file_;
   std::uint64_t size_ = 0;
-  // The file's identity: (volume serial, file index) on Windows, (st_dev, st_ino) elsewhere.
-  std::uint64_t device_ = 0;
-  std::uint64_t index_ = 0;
+  FileIdentity identity_;
+  bool has_identity_ = false;
 };
 
-// A regular file created (or truncated) for writing, opened for nobody else meanwhile. Creating
-// refuses, without waiting, a name that is a folder, a device, a pipe or a socket, a symbolic link
-// (it is not written through) and a read-only file.
+// What is under a name that a piece is to take.
+struct ExistingFile {
+  // kReplaceable: a regular file that is not read-only and no link; anything else is not
+  // replaced and `refusal` says why.
+  enum class Kind { kNone, kReplaceable, kRefused };
+  Kind kind = Kind::kNone;
+  std::string refusal;
+  FileIdentity identity;
+  std::uint32_t attributes = 0;  // Windows: kept on the file that replaces it
+};
+ExistingFile InspectExisting(const NativePath& path);
+
+// A file written from its start, opened for nobody else meanwhile.
 class OutputFile {
  public:
-  bool Create(const NativePath& path, std::string* reason);
+  enum class Created { kCreated, kExists, kFailed };
+  // Creates `path` only if no file of that name exists (not even a link or a folder): kExists
+  // then, without touching it. `temporary` files are hidden on Windows.
+  Created CreateNew(const NativePath& path, bool temporary, std::string* reason);
   // Writes all of it, or gives false with the system's reason (a short write is a failure).
   bool Write(const char* data, std::size_t size, std::string* reason);
+  // Reads back `size` bytes written earlier, from `offset`.
+  bool ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::string* reason);
+  // Cuts the file to `size` bytes and goes on writing at its end.
+  bool Truncate(std::uint64_t size, std::string* reason);
+  // The bytes are on the disk, not only in the system's cache.
+  bool Sync(std::string* reason);
   // Closes; false when the system reports that the data did not reach the file.
   bool Close(std::string* reason);
   bool IsOpen() const { return static_cast<bool>(file_); }
@@ -92,33 +120,42 @@ class OutputFile {
   UniqueFile file_;
 };
 
-// Whether a piece may take the place of the file at `path`: nothing there, or a writable regular
-// file that is not a link; else false with the reason. The input is checked so before it is moved
-// aside for the piece of its name.
-bool IsReplaceable(const NativePath& path, std::string* reason);
+// Puts the complete file `from` in the place of `to` in one step: whoever opens `to` finds the
+// old file or the new one, never a mix. `attributes` (Windows) are the replaced file's, kept.
+bool ReplaceFile(const NativePath& from, const NativePath& to, std::uint32_t attributes,
+                 std::string* reason);
+// A second name for an existing file; false without touching anything if `link` exists.
+bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
+              std::string* reason);
+// Renames without replacing: false if `to` exists.
+bool RenameFile(const NativePath& from, const NativePath& to, std::string* reason);
+bool RemoveFile(const NativePath& path);
+// Whether the file system would refuse the name `path` as too long (the name itself, or on
+// Windows the whole path).
+bool NameTooLong(const NativePath& path);
 
-// One split at a time per output folder. POSIX locks the folder itself (flock); Windows holds a
-// hidden lock file in it open for nobody else, which the system deletes when the handle closes,
-// also when the process is killed. Nothing is left behind either way.
+// One split at a time per output folder. POSIX locks the folder itself (flock), or a lock file in
+// it when the folder cannot be opened; Windows holds a hidden lock file in it open for nobody
+// else, which the system deletes when the handle closes, also when the process is killed.
 class FolderLock {
  public:
   enum class Outcome {
     kHeld,
     kBusy,         // another split holds the folder
-    kUnavailable,  // the folder cannot be locked (missing, read-only, no locks there): go on
-                   // unlocked and let the writes report what is wrong
+    kUnavailable,  // no lock can be had (the reason says why): nothing is split
   };
 
-  Outcome Lock(const NativePath& dir);
-  void Unlock() { file_.reset(); }
+  Outcome Lock(const NativePath& dir, std::string* reason);
+  Outcome Lock(const NativePath& dir) {
+    std::string ignored;
+    return Lock(dir, &ignored);
+  }
+  void Unlock();
+  ~FolderLock() { Unlock(); }
 
  private:
   UniqueFile file_;
+  NativePath lock_file_;  // POSIX: the lock file made in the folder, removed at unlock
 };
-
-// Renames `path` to a fresh name in the same folder, for a file still being read that is about to
-// be replaced. The caller removes `*aside` when it no longer reads it.
-bool MoveAside(const NativePath& path, NativePath* aside, std::string* reason);
-bool RemoveFile(const NativePath& path);
 
 }  // namespace vevidav

@@ -26,26 +26,6 @@ constexpr char kNotRegular[] = "Not a regular file";
 constexpr char kSymbolicLink[] = "Is a symbolic link, not written through";
 constexpr char kReadOnly[] = "Read-only file";
 
-// Why an open for writing failed: a FIFO without reader and a socket give ENXIO, a link ELOOP.
-std::string CreateFailure(const NativePath& path, int error) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) == 0) {
-    if (S_ISLNK(info.st_mode)) return kSymbolicLink;
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return kNotRegular;
-  }
-  return Reason(error);
-}
-
-// Whether an open piece file may be written: a regular file with a write permission bit (root
-// could write a read-only one all the same). Empty when it may, else why not.
-std::string RefusalOf(int fd) {
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return Reason(errno);
-  if (!S_ISREG(info.st_mode)) return kNotRegular;
-  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kReadOnly;
-  return {};
-}
-
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -209,8 +189,9 @@ bool InputFile::Take(UniqueFile file, std::string* reason) {
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   file_ = std::move(file);
   size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-  device_ = static_cast<std::uint64_t>(info.st_dev);
-  index_ = static_cast<std::uint64_t>(info.st_ino);
+  // Only a file can also be a piece's name.
+  has_identity_ = S_ISREG(info.st_mode);
+  identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }
 
@@ -225,46 +206,90 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason
   }
 }
 
-bool InputFile::IsSameFileAs(const NativePath& path) const {
-  struct stat info;
-  if (!file_ || ::stat(path.c_str(), &info) != 0) return false;
-  return static_cast<std::uint64_t>(info.st_dev) == device_ &&
-         static_cast<std::uint64_t>(info.st_ino) == index_;
-}
-
 void InputFile::Close() {
   file_.reset();
   size_ = 0;
+  has_identity_ = false;
 }
 
-bool OutputFile::Create(const NativePath& path, std::string* reason) {
+ExistingFile InspectExisting(const NativePath& path) {
+  ExistingFile existing;
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) {
+      existing.kind = ExistingFile::Kind::kRefused;
+      existing.refusal = Reason(errno);
+    }
+    return existing;
+  }
+  existing.kind = ExistingFile::Kind::kRefused;
+  existing.identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+  if (S_ISLNK(info.st_mode)) {
+    existing.refusal = kSymbolicLink;
+  } else if (S_ISDIR(info.st_mode)) {
+    existing.refusal = Reason(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    existing.refusal = kNotRegular;
+  } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    // Replacing needs only the folder's permission; a read-only piece is the user's "keep this".
+    existing.refusal = kReadOnly;
+  } else {
+    existing.kind = ExistingFile::Kind::kReplaceable;
+  }
+  return existing;
+}
+
+OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool /*temporary*/,
+                                          std::string* reason) {
   Close(reason);
-  // Not truncated on opening: what is there is looked at first. O_NONBLOCK keeps a FIFO without
-  // reader from holding the open forever; O_NOFOLLOW refuses a symbolic link.
-  UniqueFile file(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666));
+  // O_EXCL: an existing name of any kind, a dangling link included, is left alone.
+  UniqueFile file(OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
   if (!file) {
-    *reason = CreateFailure(path, errno);
-    return false;
-  }
-  const int fd = file.get();
-  std::string refusal = RefusalOf(fd);
-  if (refusal.empty()) {
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0)
-      refusal = Reason(errno);
-  }
-  if (!refusal.empty()) {
-    *reason = std::move(refusal);
-    return false;
+    if (errno == EEXIST) return Created::kExists;
+    *reason = Reason(errno);
+    return Created::kFailed;
   }
   file_ = std::move(file);
-  return true;
+  return Created::kCreated;
 }
 
 bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) {
   int error = 0;
   if (WriteFully(file_.get(), data, size, &error)) return true;
   *reason = Reason(error);
+  return false;
+}
+
+bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size,
+                        std::string* reason) {
+  while (size > 0) {
+    ssize_t got = ::pread(file_.get(), buffer, std::min(size, kMaxTransfer),
+                          static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      *reason = got < 0 ? Reason(errno) : Reason(EIO);
+      return false;
+    }
+    buffer += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+bool OutputFile::Truncate(std::uint64_t size, std::string* reason) {
+  if (::ftruncate(file_.get(), static_cast<off_t>(size)) != 0 ||
+      ::lseek(file_.get(), static_cast<off_t>(size), SEEK_SET) < 0) {
+    *reason = Reason(errno);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Sync(std::string* reason) {
+  if (::fsync(file_.get()) == 0) return true;
+  *reason = Reason(errno);
   return false;
 }
 
@@ -276,60 +301,107 @@ bool OutputFile::Close(std::string* reason) {
   return closed;
 }
 
-bool IsReplaceable(const NativePath& path, std::string* reason) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) return true;  // nothing there: the create will say
-  if (S_ISLNK(info.st_mode)) {
-    *reason = kSymbolicLink;
-  } else if (S_ISDIR(info.st_mode)) {
-    *reason = Reason(EISDIR);
-  } else if (!S_ISREG(info.st_mode)) {
-    *reason = kNotRegular;
-  } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    *reason = kReadOnly;
-  } else if (::access(path.c_str(), W_OK) != 0) {
+bool ReplaceFile(const NativePath& from, const NativePath& to, std::uint32_t /*attributes*/,
+                 std::string* reason) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  *reason = Reason(errno);
+  return false;
+}
+
+bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
+              std::string* reason) {
+  *exists = false;
+  if (::link(existing.c_str(), link.c_str()) == 0) return true;
+  *exists = errno == EEXIST;
+  *reason = Reason(errno);
+  return false;
+}
+
+bool RenameFile(const NativePath& from, const NativePath& to, std::string* reason) {
+  // renameat2's RENAME_NOREPLACE is not everywhere: a link then an unlink never replaces either.
+  bool exists = false;
+  if (!LinkFile(from, to, &exists, reason)) return false;
+  if (::unlink(from.c_str()) != 0) {
     *reason = Reason(errno);
-  } else {
-    return true;
+    ::unlink(to.c_str());
+    return false;
   }
-  return false;
-}
-
-FolderLock::Outcome FolderLock::Lock(const NativePath& dir) {
-  Unlock();
-  UniqueFile folder(OpenRetrying(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY));
-  if (!folder) return Outcome::kUnavailable;
-  int locked;
-  do {
-    locked = ::flock(folder.get(), LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) return errno == EWOULDBLOCK ? Outcome::kBusy : Outcome::kUnavailable;
-  file_ = std::move(folder);
-  return Outcome::kHeld;
-}
-
-bool MoveAside(const NativePath& path, NativePath* aside, std::string* reason) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    NativePath candidate = path;
-    // Appended piece by piece: "." + std::to_string(n) trips a false -Wrestrict in GCC 12 at -O3.
-    if (attempt != 0) {
-      candidate += ".";
-      candidate += std::to_string(attempt);
-    }
-    candidate += ".bak";
-    struct stat info;
-    if (::lstat(candidate.c_str(), &info) == 0 || errno != ENOENT) continue;
-    if (::rename(path.c_str(), candidate.c_str()) != 0) {
-      *reason = Reason(errno);
-      return false;
-    }
-    *aside = std::move(candidate);
-    return true;
-  }
-  *reason = Reason(EEXIST);
-  return false;
+  return true;
 }
 
 bool RemoveFile(const NativePath& path) { return ::unlink(path.c_str()) == 0; }
+
+bool NameTooLong(const NativePath& path) {
+  NativePath dir = path.has_parent_path() ? path.parent_path() : NativePath(".");
+  long max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  if (max <= 0) max = NAME_MAX;
+  return path.filename().native().size() > static_cast<std::size_t>(max) ||
+         path.native().size() >= PATH_MAX;
+}
+
+namespace {
+
+constexpr char kLockName[] = "~vevidav.lock";
+
+// 0 when locked, else the error: EWOULDBLOCK when another holds it.
+int LockNow(int fd) {
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+FolderLock::Outcome FolderLock::Lock(const NativePath& dir, std::string* reason) {
+  Unlock();
+  const NativePath folder_path = dir.empty() ? NativePath(".") : dir;
+  UniqueFile folder(OpenRetrying(folder_path.c_str(), O_RDONLY | O_DIRECTORY));
+  if (folder) {
+    int error = LockNow(folder.get());
+    if (error == 0) {
+      file_ = std::move(folder);
+      return Outcome::kHeld;
+    }
+    if (error == EWOULDBLOCK) return Outcome::kBusy;
+    *reason = Reason(error);
+    return Outcome::kUnavailable;
+  }
+  // A folder its user may write but not read: a lock file in it, which a split removes when it
+  // is done. One that finds the file gone or replaced after locking it tries again, so that two
+  // never hold two different files.
+  const int folder_error = errno;
+  const NativePath path = folder_path / kLockName;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    UniqueFile file(OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
+    if (!file) {
+      *reason = Reason(folder_error);
+      return Outcome::kUnavailable;
+    }
+    int error = LockNow(file.get());
+    if (error == EWOULDBLOCK) return Outcome::kBusy;
+    if (error != 0) {
+      *reason = Reason(error);
+      return Outcome::kUnavailable;
+    }
+    struct stat held, named;
+    if (::fstat(file.get(), &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      file_ = std::move(file);
+      lock_file_ = path;
+      return Outcome::kHeld;
+    }
+  }
+  *reason = Reason(EAGAIN);
+  return Outcome::kUnavailable;
+}
+
+void FolderLock::Unlock() {
+  // Removed while still locked, so that nobody locks a name that is about to go.
+  if (!lock_file_.empty() && file_) ::unlink(lock_file_.c_str());
+  lock_file_.clear();
+  file_.reset();
+}
 
 }  // namespace vevidav

@@ -168,7 +168,7 @@ NativePath RunDirectoryPath() {
 bool InputFile::Open(const NativePath& path, std::string* reason) {
   Close();
   // Others may read meanwhile, not write: a file still being written is refused. Sharing delete
-  // lets a piece that is this very file be renamed aside while it is read.
+  // lets a piece that is this very file be put in its place at the end.
   UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -193,7 +193,7 @@ bool InputFile::OpenStandardInput(std::string* reason) {
   if (GetFileType(copy) != FILE_TYPE_DISK) {
     // A pipe or a console: no size, no identity.
     file_ = std::move(file);
-    device_ = index_ = 0;
+    has_identity_ = false;
     return true;
   }
   if (!Take(std::move(file), reason)) return false;
@@ -203,6 +203,15 @@ bool InputFile::OpenStandardInput(std::string* reason) {
     size_ -= std::min(size_, static_cast<std::uint64_t>(at.QuadPart));
   return true;
 }
+
+namespace {
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
 
 bool InputFile::Take(UniqueFile file, std::string* reason) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -216,8 +225,8 @@ bool InputFile::Take(UniqueFile file, std::string* reason) {
   }
   file_ = std::move(file);
   size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  device_ = info.dwVolumeSerialNumber;
-  index_ = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  identity_ = IdentityOf(info);
+  has_identity_ = true;
   return true;
 }
 
@@ -234,59 +243,102 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason
   return got;
 }
 
-bool InputFile::IsSameFileAs(const NativePath& path) const {
-  if (!file_) return false;
-  // No access asked and everything shared: this open disturbs nobody, the input included.
-  UniqueFile other(CreateFileW(path.c_str(), 0,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!other) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(other.get(), &info) && info.dwVolumeSerialNumber == device_ &&
-         ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) == index_;
-}
-
 void InputFile::Close() {
   file_.reset();
   size_ = 0;
+  has_identity_ = false;
 }
 
-bool OutputFile::Create(const NativePath& path, std::string* reason) {
-  Close(reason);
-  // Opened, looked at, then emptied: CREATE_ALWAYS would write through a link and empty the file
-  // before it could be looked at. A folder refuses the write access.
-  UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+ExistingFile InspectExisting(const NativePath& path) {
+  ExistingFile existing;
+  // No access asked and everything shared: this open disturbs nobody, the input included. A link
+  // or junction is opened itself, not what it points to.
+  UniqueFile file(CreateFileW(path.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) {
-    *reason = Reason(GetLastError());
-    return false;
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) {
+      existing.kind = ExistingFile::Kind::kRefused;
+      existing.refusal = Reason(error);
+    }
+    return existing;
   }
-  DWORD error = 0;
+  existing.kind = ExistingFile::Kind::kRefused;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-    error = ERROR_ACCESS_DENIED;  // a device
+    existing.refusal = Reason(ERROR_ACCESS_DENIED);  // a device
   } else if (!GetFileInformationByHandle(file.get(), &info)) {
-    error = GetLastError();
+    existing.refusal = Reason(GetLastError());
   } else if (info.dwFileAttributes &
              (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    // A link or junction is not written through. A read-only file refuses the write access on
-    // Windows, though not always under Wine: asked again here.
-    error = ERROR_ACCESS_DENIED;
-  } else if (!SetEndOfFile(file.get())) {
-    error = GetLastError();
+    existing.identity = IdentityOf(info);
+    existing.refusal = Reason(ERROR_ACCESS_DENIED);
+  } else {
+    existing.identity = IdentityOf(info);
+    existing.attributes = info.dwFileAttributes;
+    existing.kind = ExistingFile::Kind::kReplaceable;
   }
-  if (error != 0) {
-    *reason = Reason(error);
-    return false;
-  }
-  file_ = std::move(file);
-  return true;
+  return existing;
+}
+
+OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool temporary,
+                                          std::string* reason) {
+  Close(reason);
+  // CREATE_NEW: an existing name of any kind is left alone. Read access for a line that moves to
+  // the next piece.
+  file_.reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          temporary ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file_) return Created::kCreated;
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
+  // A folder of that name refuses with access denied: it is there all the same.
+  if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return Created::kExists;
+  *reason = Reason(error);
+  return Created::kFailed;
 }
 
 bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) {
   DWORD error = 0;
   if (WriteFully(file_.get(), data, size, &error)) return true;
   *reason = Reason(error);
+  return false;
+}
+
+bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size,
+                        std::string* reason) {
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD ask = static_cast<DWORD>(std::min(size, kMaxTransfer));
+    DWORD got = 0;
+    if (!ReadFile(file_.get(), buffer, ask, &got, &at) || got == 0) {
+      *reason = Reason(got == 0 ? ERROR_HANDLE_EOF : GetLastError());
+      return false;
+    }
+    buffer += got;
+    size -= got;
+    offset += got;
+  }
+  return true;
+}
+
+bool OutputFile::Truncate(std::uint64_t size, std::string* reason) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.get())) {
+    *reason = Reason(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Sync(std::string* reason) {
+  if (FlushFileBuffers(file_.get())) return true;
+  *reason = Reason(GetLastError());
   return false;
 }
 
@@ -297,46 +349,60 @@ bool OutputFile::Close(std::string* reason) {
   return false;
 }
 
-bool IsReplaceable(const NativePath& path, std::string* reason) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // nothing there: the create will say
-  if (attributes &
-      (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
-    *reason = Reason(ERROR_ACCESS_DENIED);
+bool ReplaceFile(const NativePath& from, const NativePath& to, std::uint32_t attributes,
+                 std::string* reason) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    *reason = Reason(GetLastError());
     return false;
   }
+  // The new file came hidden, as our temporary files are: it takes the old one's attributes.
+  attributes &= FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  SetFileAttributesW(to.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
   return true;
 }
 
-FolderLock::Outcome FolderLock::Lock(const NativePath& dir) {
+bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
+              std::string* reason) {
+  *exists = false;
+  if (CreateHardLinkW(link.c_str(), existing.c_str(), nullptr)) return true;
+  DWORD error = GetLastError();
+  *exists = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  *reason = Reason(error);
+  return false;
+}
+
+bool RenameFile(const NativePath& from, const NativePath& to, std::string* reason) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing file of that name is never replaced.
+  if (MoveFileExW(from.c_str(), to.c_str(), 0)) return true;
+  *reason = Reason(GetLastError());
+  return false;
+}
+
+bool RemoveFile(const NativePath& path) { return DeleteFileW(path.c_str()) != FALSE; }
+
+bool NameTooLong(const NativePath& path) {
+  // Without a long-path manifest the system takes names up to 255 characters and whole paths
+  // below MAX_PATH.
+  std::error_code error;
+  NativePath full = std::filesystem::absolute(path, error);
+  if (error) full = path;
+  return path.filename().native().size() > 255 || full.native().size() >= MAX_PATH;
+}
+
+FolderLock::Outcome FolderLock::Lock(const NativePath& dir, std::string* reason) {
   Unlock();
   // Shared with nobody; the system deletes it at the last close, however the process ends.
   NativePath path = (dir.empty() ? NativePath(L".") : dir) / L"~vevidav.lock";
   file_.reset(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   if (file_) return Outcome::kHeld;
-  return GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::kBusy : Outcome::kUnavailable;
+  DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION) return Outcome::kBusy;
+  *reason = Reason(error);
+  return Outcome::kUnavailable;
 }
 
-bool MoveAside(const NativePath& path, NativePath* aside, std::string* reason) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    NativePath candidate = path;
-    candidate += attempt == 0 ? L".bak" : L"." + std::to_wstring(attempt) + L".bak";
-    // Without MOVEFILE_REPLACE_EXISTING an existing file of that name is never replaced.
-    if (MoveFileExW(path.c_str(), candidate.c_str(), 0)) {
-      *aside = std::move(candidate);
-      return true;
-    }
-    DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-      *reason = Reason(error);
-      return false;
-    }
-  }
-  *reason = Reason(ERROR_ALREADY_EXISTS);
-  return false;
-}
-
-bool RemoveFile(const NativePath& path) { return DeleteFileW(path.c_str()) != FALSE; }
+void FolderLock::Unlock() { file_.reset(); }
 
 }  // namespace vevidav

@@ -30,6 +30,16 @@ constexpr char kFolderBusy[] =
     "\xC1\xED\xD2\xBB\xB8\xF6\xB7\xD6\xB8\xEE\xD5\xFD\xD4\xDA\xCF\xF2\xD5\xE2\xB8\xF6\xCE"
     "\xC4\xBC\xFE\xBC\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xC7\xEB\xB5\xC8\xCB\xFC\xCD\xEA\xB3\xC9"
     "\xBA\xF3\xD4\xD9\xCA\xD4\xA3\xBA";
+// 无法锁定这个文件夹，分割没有进行：
+constexpr char kFolderUnlockable[] =
+    "\xCE\xDE\xB7\xA8\xCB\xF8\xB6\xA8\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xAC\xB7\xD6"
+    "\xB8\xEE\xC3\xBB\xD3\xD0\xBD\xF8\xD0\xD0\xA3\xBA";
+// 文件名太长，分割没有进行：
+constexpr char kNameTooLong[] =
+    "\xCE\xC4\xBC\xFE\xC3\xFB\xCC\xAB\xB3\xA4\xA3\xAC\xB7\xD6\xB8\xEE\xC3\xBB\xD3\xD0\xBD\xF8"
+    "\xD0\xD0\xA3\xBA";
+// 分割未完成：
+constexpr char kIncomplete[] = "\xB7\xD6\xB8\xEE\xCE\xB4\xCD\xEA\xB3\xC9\xA3\xBA";
 // 原来的 … 已另存为 …
 constexpr char kOriginal[] = "\xD4\xAD\xC0\xB4\xB5\xC4 ";
 constexpr char kKeptAs[] = " \xD2\xD1\xC1\xED\xB4\xE6\xCE\xAA ";
@@ -47,6 +57,13 @@ constexpr char kZeroStart[] = "\xD7\xA2\xD2\xE2\xA3\xBA\xCE\xC4\xBC\xFE\xB5\xC4\
 constexpr char kZeroMiddle[] =
     " \xB8\xF6\xD7\xD6\xBD\xDA\xCA\xC7\xBF\xD5\xD7\xD6\xBD\xDA\xA3\xAC\xB4\xD3\xC4\xC7\xC0"
     "\xEF\xB5\xBD\xCE\xC4\xBC\xFE\xC4\xA9\xCE\xB2\xB5\xC4 ";
+// （第 p）个字节是空字节，后面的内容没有读取，也没有分割（这个文件可能不是 ANSI 文本，例如 Unicode
+// 文本）。
+constexpr char kZeroRestUnread[] =
+    " \xB8\xF6\xD7\xD6\xBD\xDA\xCA\xC7\xBF\xD5\xD7\xD6\xBD\xDA\xA3\xAC\xBA\xF3\xC3\xE6\xB5"
+    "\xC4\xC4\xDA\xC8\xDD\xC3\xBB\xD3\xD0\xB6\xC1\xC8\xA1\xA3\xAC\xD2\xB2\xC3\xBB\xD3\xD0\xB7"
+    "\xD6\xB8\xEE\xA3\xA8\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xBF\xC9\xC4\xDC\xB2\xBB\xCA\xC7 ANSI "
+    "\xCE\xC4\xB1\xBE\xA3\xAC\xC0\xFD\xC8\xE7 Unicode \xCE\xC4\xB1\xBE\xA3\xA9\xA1\xA3";
 constexpr char kZeroEnd[] =
     " \xB8\xF6\xD7\xD6\xBD\xDA\xC3\xBB\xD3\xD0\xB7\xD6\xB8\xEE\xA3\xA8\xD5\xE2\xB8\xF6\xCE"
     "\xC4\xBC\xFE\xBF\xC9\xC4\xDC\xB2\xBB\xCA\xC7 ANSI \xCE\xC4\xB1\xBE\xA3\xAC\xC0\xFD\xC8"
@@ -95,8 +112,17 @@ Text FileName(const NativePath& path) { return TextFromPath(path.filename()); }
 // What happened, before the kept originals and the notes.
 SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResult& result) {
   if (result.folder_busy) return {Text(kFolderBusy) + TextFromPath(out_dir), kStyleExclamation};
+  if (result.folder_unlockable) {
+    return {Text(kFolderUnlockable) + TextFromPath(out_dir) + Text("\r\n") +
+                Text(result.input_error),
+            kStyleExclamation};
+  }
+  if (!result.name_too_long.empty())
+    return {Text(kNameTooLong) + TextFromPath(result.name_too_long), kStyleExclamation};
   if (result.input_changed) return {Text(kInputChanged) + path, kStyleExclamation};
   if (!result.input_read) return {Text(kCannotRead) + path, kStyleExclamation};
+  if (!result.failure.empty())
+    return {Text(kIncomplete) + Text(result.failure), kStyleExclamation};
   if (result.pieces_failed == 0) return {Text(kDone), 0};
   Text message(kNotWritten);
   std::size_t listed = std::min(result.first_failures.size(), kMaxListedFailures);
@@ -116,7 +142,9 @@ std::vector<Text> NoteLines(const SplitNotes& notes) {
       line += Text(kStaleTo) + FileName(PiecePath(NativePath(), notes.stale_last));
     lines.push_back(line + kStaleEnd);
   }
-  if (notes.zero_byte_at > 0) {
+  if (notes.zero_byte_at > 0 && notes.rest_unread) {
+    lines.push_back(Text(kZeroStart) + Number(notes.zero_byte_at) + kZeroRestUnread);
+  } else if (notes.zero_byte_at > 0) {
     lines.push_back(Text(kZeroStart) + Number(notes.zero_byte_at) + kZeroMiddle +
                     Number(notes.unsplit_bytes) + kZeroEnd);
   }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/file.h"
+#include "tests/support/support.h"
 
 namespace vevidav {
 namespace {
+
+using ::vevidav::testing::TempDir;
 
 struct DirectoryCase {
   const char* name;
@@ -37,13 +42,26 @@ TEST(FullDisk, WritesFailWithTheReason) {
   EXPECT_TRUE(WriteWholeFile("/dev/full", {std::string()}));  // nothing to write, nothing fails
 }
 
-// A piece file is a regular file: a device is refused at once, before anything is written.
-TEST(OutputFile, RefusesADevice) {
-  OutputFile out;
-  std::string reason;
-  EXPECT_FALSE(out.Create("/dev/full", &reason));
-  EXPECT_EQ(reason, "Not a regular file");
-  EXPECT_FALSE(out.IsOpen());
+// A piece file is a regular file: a device, a FIFO or a link is never opened, let alone written.
+TEST(InspectExisting, RefusesWhatIsNoRegularFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+  std::filesystem::create_symlink(dir / "target", dir / "link");
+  const struct {
+    NativePath path;
+    const char* refusal;
+  } cases[] = {{"/dev/full", "Not a regular file"},
+               {dir / "fifo", "Not a regular file"},
+               {dir / "link", "Is a symbolic link, not written through"}};
+  for (const auto& c : cases) {
+    OutputFile out;
+    std::string reason;
+    EXPECT_EQ(out.CreateNew(c.path, false, &reason), OutputFile::Created::kExists) << c.path;
+    ExistingFile existing = InspectExisting(c.path);
+    EXPECT_EQ(existing.kind, ExistingFile::Kind::kRefused) << c.path;
+    EXPECT_EQ(existing.refusal, c.refusal) << c.path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "target"));
 }
 
 }  // namespace

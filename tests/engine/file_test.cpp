@@ -140,11 +140,11 @@ TEST(InputFile, KnowsItselfByNameAndHardLink) {
   InputFile input;
   std::string reason;
   ASSERT_TRUE(input.Open(dir / "in", &reason)) << reason;
-  EXPECT_TRUE(input.IsSameFileAs(dir / "in"));
-  EXPECT_TRUE(input.IsSameFileAs(dir / "link"));
-  EXPECT_FALSE(input.IsSameFileAs(dir / "copy"));
-  EXPECT_FALSE(input.IsSameFileAs(dir / "missing"));
-  EXPECT_FALSE(InputFile().IsSameFileAs(dir / "in"));
+  EXPECT_TRUE(input.Is(InspectExisting(dir / "in").identity));
+  EXPECT_TRUE(input.Is(InspectExisting(dir / "link").identity));
+  EXPECT_FALSE(input.Is(InspectExisting(dir / "copy").identity));
+  EXPECT_EQ(InspectExisting(dir / "missing").kind, ExistingFile::Kind::kNone);
+  EXPECT_FALSE(InputFile().Is(InspectExisting(dir / "in").identity));
 }
 
 // Sizes past 4 GiB stay whole (the 32-bit build counts in 64 bits). The file is sparse: instant.
@@ -158,54 +158,86 @@ TEST(InputFile, SizeBeyondFourGigabytes) {
   EXPECT_EQ(input.Size(), size);
 }
 
-TEST(OutputFile, CreateTruncatesAndWrites) {
+// A piece's own name is only ever created new: whatever is there already is left alone.
+TEST(OutputFile, CreatesOnlyANewName) {
   TempDir dir;
-  WriteBytes(dir / "out", "a longer old content");
+  WriteBytes(dir / "old", "old content");
+  fs::create_directory(dir / "folder");
   OutputFile out;
   std::string reason;
-  ASSERT_TRUE(out.Create(dir / "out", &reason)) << reason;
-  EXPECT_TRUE(out.IsOpen());
-  EXPECT_TRUE(out.Write("new\0", 4, &reason)) << reason;
+  EXPECT_EQ(out.CreateNew(dir / "old", false, &reason), OutputFile::Created::kExists);
+  EXPECT_EQ(out.CreateNew(dir / "folder", false, &reason), OutputFile::Created::kExists);
+  EXPECT_FALSE(out.IsOpen());
+  EXPECT_EQ(ReadBytes(dir / "old"), "old content");
+  EXPECT_EQ(out.CreateNew(dir / "missing" / "x", false, &reason), OutputFile::Created::kFailed);
+  EXPECT_FALSE(reason.empty());
+
+  ASSERT_EQ(out.CreateNew(dir / "new", false, &reason), OutputFile::Created::kCreated) << reason;
+  EXPECT_TRUE(out.Write("line 1\r\nline 2", 14, &reason)) << reason;
+  // A line that moves on is read back, and the piece cut before it.
+  char back[6];
+  ASSERT_TRUE(out.ReadAt(8, back, 6, &reason)) << reason;
+  EXPECT_EQ(std::string(back, 6), "line 2");
+  ASSERT_TRUE(out.Truncate(6, &reason)) << reason;
+  EXPECT_TRUE(out.Write("!\0", 2, &reason)) << reason;
   EXPECT_TRUE(out.Close(&reason)) << reason;
   EXPECT_FALSE(out.IsOpen());
-  EXPECT_EQ(ReadBytes(dir / "out"), "new\0"s);
+  EXPECT_EQ(ReadBytes(dir / "new"), "line 1!\0"s);
 }
 
-TEST(OutputFile, CannotCreateOverAFolder) {
+TEST(InspectExisting, TellsWhatAPieceMayReplace) {
   TempDir dir;
-  fs::create_directory(dir / "out");
-  OutputFile out;
-  std::string reason;
-  EXPECT_FALSE(out.Create(dir / "out", &reason));
-  EXPECT_FALSE(reason.empty());
-  EXPECT_FALSE(out.IsOpen());
+  WriteBytes(dir / "file", "x");
+  WriteBytes(dir / "read-only", "x");
+  fs::permissions(dir / "read-only", fs::perms::owner_write | fs::perms::group_write |
+                                         fs::perms::others_write,
+                  fs::perm_options::remove);
+  fs::create_directory(dir / "folder");
+  EXPECT_EQ(InspectExisting(dir / "file").kind, ExistingFile::Kind::kReplaceable);
+  EXPECT_EQ(InspectExisting(dir / "missing").kind, ExistingFile::Kind::kNone);
+  for (const char* name : {"read-only", "folder"}) {
+    ExistingFile existing = InspectExisting(dir / name);
+    EXPECT_EQ(existing.kind, ExistingFile::Kind::kRefused) << name;
+    EXPECT_FALSE(existing.refusal.empty()) << name;
+  }
+  fs::permissions(dir / "read-only", fs::perms::owner_write, fs::perm_options::add);
 }
 
-// The splitter renames a piece that is its own input aside while still reading it.
-TEST(MoveAside, RenamesAnOpenInputWithoutReplacingAnything) {
+// A program still reading the old file keeps its old content when a piece replaces it; a second
+// name or a rename never replaces anything.
+TEST(ReplaceFile, AReaderKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "piece", "old data");
-  WriteBytes(dir / "piece.bak", "someone's backup");
-  InputFile input;
+  WriteBytes(dir / "new", "new data");
+  InputFile reader;
   std::string reason;
-  ASSERT_TRUE(input.Open(dir / "piece", &reason)) << reason;
-
-  NativePath aside;
-  ASSERT_TRUE(MoveAside(dir / "piece", &aside, &reason)) << reason;
-  EXPECT_EQ(aside.parent_path(), dir.path());
-  EXPECT_NE(aside.filename(), NativePath("piece.bak"));
-  EXPECT_FALSE(fs::exists(dir / "piece"));
-  EXPECT_EQ(ReadBytes(dir / "piece.bak"), "someone's backup");
-  EXPECT_TRUE(input.IsSameFileAs(aside));
-
-  // A new file under the old name does not disturb the reading.
-  WriteBytes(dir / "piece", "new");
+  ASSERT_TRUE(reader.Open(dir / "piece", &reason)) << reason;
+  ASSERT_TRUE(ReplaceFile(dir / "new", dir / "piece", 0, &reason)) << reason;
+  EXPECT_FALSE(fs::exists(dir / "new"));
+  EXPECT_EQ(ReadBytes(dir / "piece"), "new data");
   char buffer[16];
-  std::int64_t got = input.Read(buffer, sizeof buffer, &reason);
+  std::int64_t got = reader.Read(buffer, sizeof buffer, &reason);
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got < 0 ? 0 : got)), "old data");
-  input.Close();
-  EXPECT_TRUE(RemoveFile(aside));
-  EXPECT_FALSE(fs::exists(aside));
+  reader.Close();
+
+  WriteBytes(dir / "other", "other");
+  bool exists = false;
+  EXPECT_FALSE(LinkFile(dir / "piece", dir / "other", &exists, &reason));
+  EXPECT_TRUE(exists);
+  EXPECT_FALSE(RenameFile(dir / "piece", dir / "other", &reason));
+  EXPECT_EQ(ReadBytes(dir / "other"), "other");
+  ASSERT_TRUE(LinkFile(dir / "piece", dir / "piece.bak", &exists, &reason)) << reason;
+  EXPECT_EQ(ReadBytes(dir / "piece.bak"), "new data");
+  ASSERT_TRUE(RenameFile(dir / "piece.bak", dir / "kept", &reason)) << reason;
+  EXPECT_FALSE(fs::exists(dir / "piece.bak"));
+  EXPECT_TRUE(RemoveFile(dir / "kept"));
+  EXPECT_FALSE(fs::exists(dir / "kept"));
+}
+
+TEST(NameTooLong, NamesAboveTheFileSystemsLimit) {
+  TempDir dir;
+  EXPECT_FALSE(NameTooLong(dir / std::string(200, 'a')));
+  EXPECT_TRUE(NameTooLong(dir / std::string(300, 'a')));
 }
 
 // Bytes of every value, CR, LF and zero included, in an order that a lost or doubled block shows.
@@ -321,7 +353,7 @@ TEST_P(StandardInputFileTest, SizeIsWhatIsLeftToRead) {
   std::string reason;
   ASSERT_TRUE(input.OpenStandardInput(&reason)) << reason;
   EXPECT_EQ(input.Size(), c.size);
-  EXPECT_TRUE(input.IsSameFileAs(dir / "in.txt"));
+  EXPECT_TRUE(input.Is(InspectExisting(dir / "in.txt").identity));
   char buffer[64];
   std::int64_t got = input.Read(buffer, sizeof buffer, &reason);
   ASSERT_GE(got, 0) << reason;

@@ -67,7 +67,8 @@ struct HeldCase {
   DWORD access;
   DWORD share;
   bool readable;  // InputFile and ReadWholeFile open it
-  bool writable;  // OutputFile and WriteWholeFile open it
+  bool writable;     // WriteWholeFile opens it
+  bool replaceable;  // a piece can take its place (the holder keeps reading the old file)
 };
 
 void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
@@ -88,12 +89,9 @@ TEST_P(HeldFileTest, OpensOnlyWhatTheOtherHandleShares) {
   input.Close();
   EXPECT_EQ(ReadWholeFile(TextFromPath(path)).size(), c.readable ? 7u : 0u);
 
-  OutputFile output;
-  EXPECT_EQ(output.Create(path, &reason), c.writable) << reason;
-  if (!c.writable) {
-    EXPECT_FALSE(reason.empty());
-  }
-  output.Close(&reason);
+  WriteBytes(dir / "new.txt", "new");
+  EXPECT_EQ(ReplaceFile(dir / "new.txt", path, 0, &reason), c.replaceable) << reason;
+  EXPECT_EQ(ReadBytes(path), c.replaceable ? "new" : "content");
   EXPECT_EQ(WriteWholeFile(TextFromPath(path), {std::string("x")}), c.writable);
 }
 
@@ -101,10 +99,11 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeldFileTest,
-    ::testing::Values(HeldCase{"OpenForWriting", GENERIC_WRITE, kShareAll, false, false},
-                      HeldCase{"OpenForReading", GENERIC_READ, kShareAll, true, false},
-                      HeldCase{"ReadSharingReadOnly", GENERIC_READ, FILE_SHARE_READ, true, false},
-                      HeldCase{"Locked", GENERIC_READ, 0, false, false}),
+    ::testing::Values(
+        HeldCase{"OpenForWriting", GENERIC_WRITE, kShareAll, false, false, true},
+        HeldCase{"OpenForReading", GENERIC_READ, kShareAll, true, false, true},
+        HeldCase{"ReadSharingReadOnly", GENERIC_READ, FILE_SHARE_READ, true, false, false},
+        HeldCase{"Locked", GENERIC_READ, 0, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

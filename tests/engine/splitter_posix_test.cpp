@@ -75,7 +75,8 @@ TEST(SplitterOnPosix, PieceThatCannotBeWrittenInFullIsAFailure) {
   EXPECT_EQ(result.first_failures[0].path, PiecePath(dir / "out", 2));
   EXPECT_EQ(result.first_failures[0].reason, "File too large");
   EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 1)), "a");
-  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 2)), long_line.substr(0, 50));
+  // A piece cut short is not left behind: a piece file is whole or not there.
+  EXPECT_FALSE(fs::exists(PiecePath(dir / "out", 2)));
   EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 3)), "c");
 }
 

@@ -24,34 +24,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Pieces = std::vector<std::string>;
 
-// The whole-file algorithm, written plainly: the text is the content up to its first zero byte;
-// it is split at CR LF, scanning with every byte of 0x80 or above taking the next byte along;
-// every N lines joined by CR LF make a piece, and the remaining lines, each with CR LF, the last.
-Pieces WholeFileModel(const std::string& content, std::int64_t n) {
-  std::string text = content.substr(0, content.find('\0'));
-  std::vector<std::string> lines;
-  std::size_t start = 0, p = 0;
-  while (text.size() - p >= 2) {
-    if (text[p] == '\r' && text[p + 1] == '\n') {
-      lines.push_back(text.substr(start, p - start));
-      p += 2;
-      start = p;
-    } else {
-      p += static_cast<unsigned char>(text[p]) >= 0x80 ? 2 : 1;
-    }
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  Pieces pieces;
-  std::string pending;
-  for (std::size_t i = 1; i <= lines.size(); ++i) {
-    if (i % n != 0) pending += lines[i - 1] + "\r\n";
-    if (i % n == 0) {
-      pieces.push_back(pending + lines[i - 1]);
-      pending.clear();
-    }
-    if (i % n != 0 && i == lines.size()) pieces.push_back(pending);
-  }
-  return pieces;
+Pieces WholeTextPieces(const std::string& content, std::int64_t n) {
+  return testing::SplitModel(content, testing::Rules(n)).Bytes();
 }
 
 // The pieces in `dir`, numbered from 1; the folder must hold nothing else.
@@ -141,69 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {Lines(1, 500, false), Lines(501, 1000, false), "line 1001\r\n"}},
         PieceCase{"MultipleOfN", Lines(1, 6, true), 3, {Lines(1, 3, false), Lines(4, 6, false)}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Random inputs from the bytes that matter, split with every small block size, against the model.
-// Longer inputs in bigger blocks take the scanner's wide search as well.
-TEST_F(SplitterTest, SameAsTheWholeFileModelForEveryBlockSize) {
-  std::mt19937 random(20240611);
-  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-#ifdef _WIN32
-  // Every file operation here goes through the Win32 layer, which under Wine costs a trip to the
-  // wineserver: the native build runs the full table, this one enough of it to cover that layer.
-  const std::vector<std::size_t> small_blocks = {1, 2, 3, 5, 8, 13, 16};
-  const std::vector<std::size_t> wide_blocks = {1, 65, kDefaultBlockSize};
-  const std::vector<std::int64_t> counts = {1, 3};
-  const int rounds = 20, first_wide = 15;
-#else
-  const std::vector<std::size_t> small_blocks = {1, 2,  3,  4,  5,  6,  7,  8,
-                                                 9, 10, 11, 12, 13, 14, 15, 16};
-  const std::vector<std::size_t> wide_blocks = {1, 16, 64, 65, 130, kDefaultBlockSize};
-  const std::vector<std::int64_t> counts = {1, 2, 3, 7};
-  const int rounds = 80, first_wide = 60;
-#endif
-  for (int round = 0; round < rounds; ++round) {
-    const bool wide = round >= first_wide;
-    std::string content;
-    int length = wide ? pick(600) : pick(40);
-    while (static_cast<int>(content.size()) < length) {
-      switch (pick(9)) {
-        case 0:
-          content += "\r\n";
-          break;
-        case 1:
-          content += '\r';
-          break;
-        case 2:
-          content += '\n';
-          break;
-        case 3:
-        case 4:
-          content += static_cast<char>(0x80 + pick(0x80));
-          break;
-        case 5:
-          // A zero byte ends the text, so long inputs get none: all their text must count.
-          if (!wide && pick(4) == 0) content += '\0';
-          break;
-        default:
-          content += static_cast<char>('a' + pick(3));
-          break;
-      }
-    }
-    if (round % 2 == 1) content += "\r\n";
-    WriteBytes(input_, content);
-    for (std::int64_t n : counts) {
-      Pieces expected = WholeFileModel(content, n);
-      for (std::size_t block : wide ? wide_blocks : small_blocks) {
-        SplitResult result = SplitFile(input_, out_, Options(n, block));
-        ASSERT_TRUE(result.Succeeded()) << result.input_error;
-        ASSERT_EQ(ReadPieces(out_), expected) << ::testing::PrintToString(content) << " round "
-                                              << round << ", n " << n << ", block size " << block;
-        for (std::int64_t k = 1; k <= static_cast<std::int64_t>(expected.size()); ++k)
-          fs::remove(PiecePath(out_, k));
-      }
-    }
-  }
-}
 
 struct OptionsCase {
   const char* name;
@@ -319,7 +230,7 @@ TEST_F(SplitterTest, ManyPiecesFromOneBlock) {
   for (int i = 1; i <= 1500; ++i) content += std::to_string(i) + (i % 7 == 0 ? "\r\n\r\n" : "\r\n");
   SplitResult result = Split(content, Options(1));
   EXPECT_TRUE(result.Succeeded());
-  Pieces expected = WholeFileModel(content, 1);
+  Pieces expected = WholeTextPieces(content, 1);
   EXPECT_EQ(result.pieces_written, static_cast<std::int64_t>(expected.size()));
   EXPECT_EQ(ReadPieces(out_), expected);
 }
@@ -391,7 +302,7 @@ TEST_P(NotesTest, SaysWhatTheTextHolds) {
     EXPECT_EQ(result.notes.no_crlf, c.no_crlf);
     EXPECT_EQ(result.notes.rejected_crlf, c.rejected);
     EXPECT_EQ(result.notes.stale_first, 0);
-    EXPECT_EQ(ReadPieces(out_), WholeFileModel(c.content, 2)) << "the notes change no piece";
+    EXPECT_EQ(ReadPieces(out_), WholeTextPieces(c.content, 2)) << "the notes change no piece";
     for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
   }
 }
@@ -432,7 +343,8 @@ TEST_F(SplitterTest, InputEndingBeforeItsSizeIsAFailedRead) {
   EXPECT_EQ(result.input_error, "the file changed while it was being read");
   EXPECT_EQ(result.pieces_written, 2);
   EXPECT_FALSE(result.notes.Any());
-  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b", "c"}));
+  // The piece under way is not left cut short.
+  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b"}));
 }
 
 TEST_F(SplitterTest, ReportsProgressAfterEveryBlock) {
@@ -467,7 +379,7 @@ TEST_P(InputIsAPieceTest, SplitsTheOldContent) {
   // Small blocks: most of the input is read after its name has been given to a new piece.
   SplitResult result = SplitFile(c.hard_link ? input_ : piece, out_, Options(2, 5));
   EXPECT_TRUE(result.Succeeded()) << result.input_error;
-  EXPECT_EQ(ReadPieces(out_), WholeFileModel(content, 2));
+  EXPECT_EQ(ReadPieces(out_), WholeTextPieces(content, 2));
   if (c.hard_link) {
     EXPECT_EQ(ReadBytes(input_), content);
   }
@@ -481,20 +393,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputIsAPieceTest,
                                            SelfCase{"HardLinkToLaterPiece", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// When the split goes wrong, the input's old content, renamed aside, is kept: no line is lost.
-TEST_F(SplitterTest, InputThatWasAPieceIsKeptAsideWhenTheSplitFails) {
+// When the split goes wrong, the input is not touched: its own piece, written under a temporary
+// name, is dropped, and nothing of ours is left.
+TEST_F(SplitterTest, InputThatIsAPieceIsUnchangedWhenTheSplitFails) {
   const std::string content = Lines(1, 4, false);
   WriteBytes(PiecePath(out_, 1), content);
   fs::create_directory(PiecePath(out_, 2));
   SplitResult result = SplitFile(PiecePath(out_, 1), out_, Options(2, 5));
-  EXPECT_EQ(result.pieces_failed, 1);
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), Lines(1, 2, false));
-  NativePath aside = PiecePath(out_, 1);
-  aside += ".bak";
-  EXPECT_EQ(ReadBytes(aside), content);
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(result.pieces_written, 0);
+  EXPECT_EQ(result.pieces_failed, 2);
+  ASSERT_EQ(result.first_failures.size(), 2u);
+  EXPECT_EQ(result.first_failures[0].path, PiecePath(out_, 2));
+  EXPECT_EQ(result.first_failures[1].path, PiecePath(out_, 1));
+  EXPECT_EQ(result.first_failures[1].reason,
+            "not put in place: the split did not complete, the file is unchanged");
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), content);
+  EXPECT_TRUE(result.kept_originals.empty());
+  EXPECT_EQ(ListDir(out_), (std::vector<NativePath>{PiecePath(out_, 1).filename(),
+                                                    PiecePath(out_, 2).filename()}));
+}
+
+// Some of the input's bytes are in no piece (its text ends at a zero byte): the original is kept
+// under a second name, which the result gives, before the piece takes its name.
+TEST_F(SplitterTest, InputThatIsAPieceWithBytesInNoPieceIsKept) {
+  const std::string content = "a\r\nb\r\nc\0\xFF\xFE"s;
+  WriteBytes(PiecePath(out_, 1), content);
+  NativePath bak = PiecePath(out_, 1);
+  bak += ".bak";
+  WriteBytes(bak, "someone's backup");
+  SplitResult result = SplitFile(PiecePath(out_, 1), out_, Options(2, 3));
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(result.notes.unsplit_bytes, 3u);
+  NativePath kept = PiecePath(out_, 1);
+  kept += ".1.bak";
   ASSERT_EQ(result.kept_originals.size(), 1u);
   EXPECT_EQ(result.kept_originals[0].piece, PiecePath(out_, 1));
-  EXPECT_EQ(result.kept_originals[0].kept, aside);
+  EXPECT_EQ(result.kept_originals[0].kept, kept);
+  EXPECT_EQ(ReadBytes(kept), content);
+  EXPECT_EQ(ReadBytes(bak), "someone's backup");
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a\r\nb");
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "c\r\n");
+  EXPECT_EQ(ListDir(out_).size(), 4u) << "no temporary file is left";
 }
 
 struct InputFailureCase {
@@ -552,12 +492,13 @@ TEST_F(SplitterTest, ReadErrorPartWayStopsAndKeepsThePiecesWritten) {
   EXPECT_EQ(result.input_error, "device error");
   EXPECT_EQ(result.pieces_written, 2);
   EXPECT_EQ(result.pieces_failed, 0);
-  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b"}));
 }
 
-// An exception in a callback reaches the caller once every write has ended, from either thread;
-// one in the writes ends the reading too, at most as many blocks on as are in the pipeline.
-TEST_F(SplitterTest, ExceptionsInCallbacksReachTheCaller) {
+// No memory in a callback, on either thread, ends the split once every write has ended, as a
+// failure that says so; one in the writes ends the reading too, at most as many blocks on as are
+// in the pipeline. No piece is left cut short.
+TEST_F(SplitterTest, NoMemoryInACallbackIsAFailure) {
   std::string content;
   for (int i = 0; i < 100; ++i) content += "a\r\n";  // the first block completes piece 1
   WriteBytes(input_, content);
@@ -570,31 +511,45 @@ TEST_F(SplitterTest, ExceptionsInCallbacksReachTheCaller) {
       options.progress = [](std::uint64_t, std::uint64_t) { throw std::bad_alloc(); };
     }
     int reads = 0;
-    EXPECT_THROW(testing::SplitReadingThrough(
-                     input_, out_, options,
-                     [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
-                       ++reads;
-                       return input.Read(buffer, size, reason);
-                     }),
-                 std::bad_alloc);
+    SplitResult result = testing::SplitReadingThrough(
+        input_, out_, options,
+        [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+          ++reads;
+          return input.Read(buffer, size, reason);
+        });
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_NE(result.failure.find("not enough memory"), std::string::npos) << result.failure;
     EXPECT_LE(reads, 3);
-    for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
+    for (const NativePath& name : ListDir(out_)) {
+      EXPECT_EQ(ReadBytes(out_ / name), "a") << name;
+      fs::remove(out_ / name);
+    }
   }
 }
 
-// A file where the folder should be: no piece can be created.
+// Every piece's name is a folder: none can be written.
 TEST_F(SplitterTest, EveryPieceFailedKeepsTheFirstTenAndTheCount) {
-  NativePath not_a_folder = dir_ / "file";
-  WriteBytes(not_a_folder, "");
+  for (std::int64_t k = 1; k <= 12; ++k) fs::create_directory(PiecePath(out_, k));
   WriteBytes(input_, Lines(1, 12, false));
-  SplitResult result = SplitFile(input_, not_a_folder, Options(1));
+  SplitResult result = SplitFile(input_, out_, Options(1));
   EXPECT_TRUE(result.input_read);
   EXPECT_EQ(result.pieces_written, 0);
   EXPECT_EQ(result.pieces_failed, 12);
   ASSERT_EQ(result.first_failures.size(), kMaxListedFailures);
   for (std::size_t i = 0; i < kMaxListedFailures; ++i)
-    EXPECT_EQ(result.first_failures[i].path,
-              PiecePath(not_a_folder, static_cast<std::int64_t>(i) + 1));
+    EXPECT_EQ(result.first_failures[i].path, PiecePath(out_, static_cast<std::int64_t>(i) + 1));
+}
+
+// No lock can be had where the folder should be: nothing is split.
+TEST_F(SplitterTest, AFolderThatCannotBeLockedIsRefused) {
+  NativePath not_a_folder = dir_ / "file";
+  WriteBytes(not_a_folder, "");
+  WriteBytes(input_, Lines(1, 12, false));
+  SplitResult result = SplitFile(input_, not_a_folder, Options(1));
+  EXPECT_TRUE(result.folder_unlockable);
+  EXPECT_FALSE(result.input_error.empty());
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(result.pieces_written + result.pieces_failed, 0);
 }
 
 // Over 4 GiB of input whose text ends early: the size stays whole and the hole is never read.

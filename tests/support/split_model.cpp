@@ -29,7 +29,7 @@ std::vector<std::string> ModelLines(const std::string& content, bool pair_rule) 
 // fewer than `lines_per_piece` of them and the next one, counted with its CR LF, still fits. A
 // line that cannot fit even alone makes a piece of its own. Pieces are joined lines; the last one
 // ends every line with CR LF unless it holds exactly `lines_per_piece` lines.
-ModelSplit SplitModel(const std::string& content, const SplitOptions& options) {
+ModelSplit SplitModel(const std::string& content, const CutRules& options) {
   const std::vector<std::string> lines = ModelLines(content, options.pair_rule);
   const auto header_count = static_cast<std::size_t>(options.header_lines);
   const auto n = static_cast<std::size_t>(options.lines_per_piece);  // 0: no line limit
@@ -72,6 +72,35 @@ ModelSplit SplitModel(const std::string& content, const SplitOptions& options) {
     split.pieces.push_back(std::move(piece));
   }
   return split;
+}
+
+std::string RandomText(std::mt19937& random, std::size_t length, bool zero_bytes) {
+  auto pick = [&](unsigned below) { return static_cast<int>(random() % below); };
+  std::string text;
+  while (text.size() < length) {
+    switch (pick(9)) {
+      case 0:
+        text += "\r\n";
+        break;
+      case 1:
+        text += '\r';
+        break;
+      case 2:
+        text += '\n';
+        break;
+      case 3:
+      case 4:
+        text += static_cast<char>(0x80 + pick(0x80));
+        break;
+      case 5:
+        if (zero_bytes && pick(4) == 0) text += '\0';
+        break;
+      default:
+        text += static_cast<char>('a' + pick(3));
+        break;
+    }
+  }
+  return text;
 }
 
 }  // namespace vevidav::testing

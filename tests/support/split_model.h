@@ -2,6 +2,7 @@
 // The splitter's rules written plainly over a whole input held in memory: what the pieces of a
 // split must be, byte for byte, for the engine's tests and the command line's alike.
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace vevidav::testing {
 struct ModelPiece {
   std::string bytes;
   std::int64_t lines = 0;  // header lines included
+  bool operator==(const ModelPiece&) const = default;
 };
+
 
 struct ModelSplit {
   std::vector<ModelPiece> pieces;
@@ -29,7 +32,12 @@ std::vector<std::string> ModelLines(const std::string& content, bool pair_rule);
 
 // The pieces of `content` under `options` (lines_per_piece, max_piece_bytes, header_lines,
 // pair_rule; the rest does not change the pieces).
-ModelSplit SplitModel(const std::string& content, const SplitOptions& options);
+ModelSplit SplitModel(const std::string& content, const CutRules& options);
+
+// A random text of about `length` bytes from the bytes that matter to the rules: CR LF, a lone CR
+// or LF, high bytes that pair with what follows, plain letters, and (when `zero_bytes`) now and
+// then a zero byte, which ends the text.
+std::string RandomText(std::mt19937& random, std::size_t length, bool zero_bytes);
 
 // The options that shape the pieces, for tables of cases.
 inline SplitOptions Rules(std::int64_t n, std::uint64_t max = 0, std::int64_t header = 0,
