@@ -11,6 +11,8 @@
 namespace vevidav::testing {
 namespace {
 
+using namespace std::string_literals;
+
 std::string ShellQuoted(const NativePath& path) { return "'" + path.native() + "'"; }
 
 class VevidavSplitPosixTest : public ::testing::Test {
@@ -101,16 +103,29 @@ TEST_F(VevidavSplitPosixTest, ReportsAnInputThatEndsBeforeItsSize) {
                          "': the file changed while it was being read\n");
 }
 
-// From a pipe, the bytes after the zero byte are counted as they come.
-TEST_F(VevidavSplitPosixTest, NotesAZeroByteInAPipe) {
-  ProcessResult run = RunProgram({"/bin/sh", "-c",
-                                  "printf 'a\\r\\nb\\000cd' | " + ShellQuoted(SplitProgram()) +
-                                      " -n 1 -d " + ShellQuoted(out_) + " /dev/stdin"});
+// A stream is not read past the zero byte that ends its text: one that never ends (/dev/zero)
+// is split at once, and the note says the rest was not read.
+TEST_F(VevidavSplitPosixTest, ReadingStopsAtTheZeroByteOfAStream) {
+  const std::string note =
+      "vevidav-split: note: byte 5 is a zero byte: the rest was neither read nor split (the input "
+      "may not be ANSI text, for example Unicode)\n";
+  for (const std::string& source : {"printf 'a\\r\\nb\\000cd'"s,
+                                    "{ printf 'a\\r\\nb'; cat /dev/zero 2>/dev/null; }"s}) {
+    SCOPED_TRACE(source);
+    ProcessResult run =
+        RunProgram({"/bin/sh", "-c",
+                    source + " | " + ShellQuoted(SplitProgram()) + " -n 1 -d " + ShellQuoted(out_) + " -"},
+                   {}, {}, std::chrono::seconds(20));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, note);
+    EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "b");
+  }
+  ProcessResult run = RunProgram({SplitProgram(), "-d", out_.native(), "/dev/zero"}, {}, {},
+                                 std::chrono::seconds(20));
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err,
-            "vevidav-split: note: byte 5 is a zero byte: the 3 bytes from there to the end were "
-            "not split (the file may not be ANSI text, for example Unicode)\n");
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "b");
+  EXPECT_NE(run.err.find("byte 1 is a zero byte: the rest was neither read nor split"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

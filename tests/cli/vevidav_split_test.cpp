@@ -325,19 +325,33 @@ TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
                          "was taken as one line\n");
 }
 
-// The input was piece 1 and piece 2 could not be written: its old content is kept, and named.
-TEST_F(VevidavSplitTest, NamesTheKeptOriginal) {
+// The input is piece 1. When piece 2 cannot be written, the input is left as it was and said
+// to be; when its text ends at a zero byte, the original is kept under a .bak name, and named.
+TEST_F(VevidavSplitTest, TheInputAsAPieceIsUnchangedOrKept) {
   WriteBytes(PiecePath(out_, 1), NumberedLines(4));
   std::filesystem::create_directory(PiecePath(out_, 2));
   ProcessResult run = Split({Arg("-n2"), Arg("-d"), out_.native(), PiecePath(out_, 1).native()});
   EXPECT_EQ(run.exit_code, 1);
-  std::string kept_line =
-      "vevidav-split: the original " + Piece(1) + " is kept as " + Piece(1) + ".bak\n";
-  ASSERT_GE(run.err.size(), kept_line.size());
-  EXPECT_EQ(run.err.substr(run.err.size() - kept_line.size()), kept_line) << run.err;
+  EXPECT_NE(run.err.find(Piece(1) + "': not put in place: the split did not complete, the file "
+                                    "is unchanged\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), NumberedLines(4));
+  EXPECT_EQ(ListDir(out_).size(), 2u);
+
+  std::filesystem::remove(PiecePath(out_, 2));
+  const std::string utf16 = std::string("a\0\r\0\n\0b\0", 8);
+  WriteBytes(PiecePath(out_, 1), utf16);
+  run = Split({Arg("-n2"), Arg("-d"), out_.native(), PiecePath(out_, 1).native()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.err.find("vevidav-split: the original " + Piece(1) + " is kept as " + Piece(1) +
+                         ".bak\n"),
+            std::string::npos)
+      << run.err;
   NativePath kept = PiecePath(out_, 1);
   kept += ".bak";
-  EXPECT_EQ(ReadBytes(kept), NumberedLines(4));
+  EXPECT_EQ(ReadBytes(kept), utf16);
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a\r\n");
 }
 
 }  // namespace
