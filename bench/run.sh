@@ -8,6 +8,9 @@
 #   bench/run.sh --wine       the 32-bit and the 64-bit vevidav-split.exe under Wine on the same
 #                             input, output on tmpfs (./dev.sh bench --wine builds and sets up)
 #   bench/run.sh --big        peak RSS of one vevidav-split -n 3000 run on a 5 GiB stock list
+#   bench/run.sh --memory     peak RSS of vevidav-split on the inputs that tempt it to hold a line:
+#                             --header on a 300 MB file without CR LF (from a file and a pipe),
+#                             -C 1G and -C 1M with a 300 MB line
 #   bench/run.sh --clean      remove the cached input
 #
 # Expects the optimised build (./dev.sh bench makes it first). The input is made by
@@ -31,6 +34,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --runs=*) runs=${1#--runs=}; shift ;;
     --big) mode=big; shift ;;
+    --memory) mode=memory; shift ;;
     --wine) mode=wine; shift ;;
     --clean) mode=clean; shift ;;
     *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
@@ -162,6 +166,46 @@ if [ "$mode" = big ]; then
   verdict=met
   [ "$rss" -le $((16 * 1024)) ] || verdict=MISSED
   printf '\npeak RSS target (at most 16 MiB): %s\n' "$verdict"
+  exit 0
+fi
+
+if [ "$mode" = memory ]; then
+  out=$WORK/memory-out
+  lf=$WORK/lf-only-300M.txt
+  long=$WORK/long-line-300M.txt
+  trap 'rm -rf "$out" "$WORK/memory-rss"' EXIT
+  if [ ! -f "$lf" ]; then
+    say "generating $lf and $long ..."
+    "$GENERATOR" --bytes $((300 * 1024 * 1024)) --seed 1 | tr -d '\r' >"$lf.part"
+    mv "$lf.part" "$lf"
+    { printf 'first\r\n'; head -c $((300 * 1024 * 1024)) /dev/zero | tr '\0' x; printf '\r\nlast\r\n'; } >"$long.part"
+    mv "$long.part" "$long"
+  fi
+  printf '\n%s\n\n' "$(date -u '+%Y-%m-%d %H:%M UTC'), $(machine), load $(load)"
+  printf '| input | command | exit | peak RSS |\n|---|---|---:|---:|\n'
+  verdict=met
+  # memory_run INPUT-NAME SHOWN COMMAND...: one run's exit status and peak RSS.
+  memory_run() {
+    local name=$1 shown=$2 status=0 rss
+    shift 2
+    rm -rf "$out"
+    mkdir -p "$out"
+    /usr/bin/time -f %M -o "$WORK/memory-rss" "$@" >/dev/null 2>&1 || status=$?
+    rss=$(tail -n1 "$WORK/memory-rss")
+    [ "$rss" -le $((16 * 1024)) ] || verdict=MISSED
+    printf '| %s | `%s` | %s | %.1f MiB |\n' "$name" "$shown" "$status" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+  }
+  memory_run "300 MB, LF only" "vevidav-split --header -n 3000 -d OUT FILE" \
+    "$SPLITTER" --header -n 3000 -d "$out" "$lf"
+  memory_run "300 MB, LF only, through a pipe" "vevidav-split --header -n 3000 -d OUT - < FILE" \
+    sh -c '"$1" --header -n 3000 -d "$2" - <"$3"' sh "$SPLITTER" "$out" "$lf"
+  memory_run "a 300 MB line between two short ones" "vevidav-split -C 1G -d OUT FILE" \
+    "$SPLITTER" -C 1G -d "$out" "$long"
+  memory_run "the same" "vevidav-split -C 1G -d OUT - < FILE (a pipe)" \
+    sh -c 'cat "$3" | "$1" -C 1G -d "$2" -' sh "$SPLITTER" "$out" "$long"
+  memory_run "the same" "vevidav-split -C 1M -d OUT FILE" "$SPLITTER" -C 1M -d "$out" "$long"
+  memory_run "the same" "vevidav-split -n 3000 -d OUT FILE" "$SPLITTER" -n 3000 -d "$out" "$long"
+  printf '\npeak RSS target (at most 16 MiB in every run): %s\n' "$verdict"
   exit 0
 fi
 
