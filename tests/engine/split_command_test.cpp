@@ -315,6 +315,20 @@ TEST_F(SplitIntoDirectoryTest, PieceFailureIsListed) {
   EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "c\r\nd");
 }
 
+// A UTF-16 export saved under a piece's name and split where it lies: the bytes after the zero
+// byte are in no piece, so the original is kept, and the box says where.
+TEST_F(SplitIntoDirectoryTest, AnInputThatIsAPieceWithAZeroByteIsKeptAndNamed) {
+  const std::string utf16 = "a\0\r\0\n\0b\0"s;
+  WriteBytes(PiecePath(out_, 1), utf16);
+  SplitIntoDirectory(TextFromPath(PiecePath(out_, 1)), "3000", out_);
+  EXPECT_EQ(shown_messages,
+            (std::vector<Shown>{{kDone + "\r\n" + kKeptFirst + "\r\n\r\n" + ZeroNote("2", "7"), 48}}));
+  NativePath kept = PiecePath(out_, 1);
+  kept += ".bak";
+  EXPECT_EQ(ReadBytes(kept), utf16);
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a\r\n");
+}
+
 TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
   WriteBytes(input_, "a\r\nb");
   FolderLock other;
