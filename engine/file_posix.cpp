@@ -301,7 +301,7 @@ bool OutputFile::Close(std::string* reason) {
   return closed;
 }
 
-bool ReplaceFile(const NativePath& from, const NativePath& to, std::uint32_t /*attributes*/,
+bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t /*attributes*/,
                  std::string* reason) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   *reason = Reason(errno);

@@ -349,7 +349,7 @@ bool OutputFile::Close(std::string* reason) {
   return false;
 }
 
-bool ReplaceFile(const NativePath& from, const NativePath& to, std::uint32_t attributes,
+bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t attributes,
                  std::string* reason) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     *reason = Reason(GetLastError());

@@ -203,7 +203,7 @@ void PieceFiles::Complete(Open* piece) {
     return;
   }
   if (!piece->temp.empty()) {
-    if (!ReplaceFile(piece->temp, piece->path, piece->attributes, &reason)) {
+    if (!ReplaceWhole(piece->temp, piece->path, piece->attributes, &reason)) {
       Fail(piece, std::move(reason));
       return;
     }
@@ -288,7 +288,7 @@ void PieceFiles::PutInPlace(const Waiting& piece, bool keep_original) {
       return;
     }
   }
-  if (!ReplaceFile(piece.temp, piece.path, piece.attributes, &reason)) {
+  if (!ReplaceWhole(piece.temp, piece.path, piece.attributes, &reason)) {
     RemoveFile(piece.temp);
     std::string back_reason;
     if (renamed && !RenameFile(kept, piece.path, &back_reason)) {

@@ -205,14 +205,14 @@ TEST(InspectExisting, TellsWhatAPieceMayReplace) {
 
 // A program still reading the old file keeps its old content when a piece replaces it; a second
 // name or a rename never replaces anything.
-TEST(ReplaceFile, AReaderKeepsTheOldFile) {
+TEST(ReplaceWhole, AReaderKeepsTheOldFile) {
   TempDir dir;
   WriteBytes(dir / "piece", "old data");
   WriteBytes(dir / "new", "new data");
   InputFile reader;
   std::string reason;
   ASSERT_TRUE(reader.Open(dir / "piece", &reason)) << reason;
-  ASSERT_TRUE(ReplaceFile(dir / "new", dir / "piece", 0, &reason)) << reason;
+  ASSERT_TRUE(ReplaceWhole(dir / "new", dir / "piece", 0, &reason)) << reason;
   EXPECT_FALSE(fs::exists(dir / "new"));
   EXPECT_EQ(ReadBytes(dir / "piece"), "new data");
   char buffer[16];

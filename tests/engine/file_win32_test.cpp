@@ -90,7 +90,7 @@ TEST_P(HeldFileTest, OpensOnlyWhatTheOtherHandleShares) {
   EXPECT_EQ(ReadWholeFile(TextFromPath(path)).size(), c.readable ? 7u : 0u);
 
   WriteBytes(dir / "new.txt", "new");
-  EXPECT_EQ(ReplaceFile(dir / "new.txt", path, 0, &reason), c.replaceable) << reason;
+  EXPECT_EQ(ReplaceWhole(dir / "new.txt", path, 0, &reason), c.replaceable) << reason;
   EXPECT_EQ(ReadBytes(path), c.replaceable ? "new" : "content");
   EXPECT_EQ(WriteWholeFile(TextFromPath(path), {std::string("x")}), c.writable);
 }
