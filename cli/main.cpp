@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "engine/splitter.h"
@@ -49,9 +50,10 @@ void CatchInterrupts() {
 }
 #endif
 
-void Error(const std::string& message) {
-  std::fprintf(stderr, "vevidav-split: %s\n", message.c_str());
-}
+// Every line goes through WriteText, so that a Windows console shows the names' characters.
+bool Out(const std::string& line) { return WriteText(stdout, "vevidav-split: " + line + "\n"); }
+
+void Error(const std::string& message) { WriteText(stderr, "vevidav-split: " + message + "\n"); }
 
 std::string Pieces(std::int64_t n) { return std::to_string(n) + (n == 1 ? " piece" : " pieces"); }
 
@@ -93,6 +95,15 @@ bool CheckOutputFolder(const NativePath& dir) {
   return true;
 }
 
+// A folder as FILE: said plainly before anything is read, where the read would give the system's
+// word for it (on Windows "access denied").
+bool CheckInputIsAFile(const CommandLine& command) {
+  std::error_code error;
+  if (command.from_stdin || !std::filesystem::is_directory(command.input, error)) return true;
+  Error(Quoted(command.input) + " is a folder, not a file");
+  return false;
+}
+
 std::string Name(const NativePath& path) { return ConsoleText(path.filename()); }
 
 std::string PieceName(const Argument& stem, std::int64_t number) {
@@ -112,9 +123,7 @@ std::string PieceRange(const Argument& stem, std::int64_t first, std::int64_t la
   return names;
 }
 
-void Note(const std::string& text) {
-  std::fprintf(stderr, "vevidav-split: note: %s\n", text.c_str());
-}
+void Note(const std::string& text) { Error("note: " + text); }
 
 // What the user must know for the outcome to be the whole truth; the exit status stays as it is.
 void PrintNotes(const SplitNotes& notes, const Argument& stem, const std::string& folder) {
@@ -197,10 +206,10 @@ SplitResult SplitInput(const CommandLine& command, const SplitOptions& options) 
 }
 
 int Split(const CommandLine& command) {
-  if (!CheckOutputFolder(command.output_dir)) return kExitFailure;
+  if (!CheckOutputFolder(command.output_dir) || !CheckInputIsAFile(command)) return kExitFailure;
 
   // With --verbose the piece lines show the progress; a progress line would break into them.
-  ProgressLine progress(StderrIsTerminal() && !command.verbose, stderr);
+  ProgressLine progress(IsConsole(stderr) && !command.verbose, stderr);
   CatchInterrupts();
   SplitOptions options;
   options.cancel = &g_cancel;
@@ -219,10 +228,10 @@ int Split(const CommandLine& command) {
     // by line, so that a script reading a pipe sees each piece as it is finished.
     options.on_piece = [&stdout_error](const PieceInfo& piece) {
       if (stdout_error != 0) return;
-      std::printf("%s\t%lld\t%llu\n", ConsoleText(piece.path).c_str(),
-                  static_cast<long long>(piece.lines),
-                  static_cast<unsigned long long>(piece.bytes));
-      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      errno = 0;
+      if (!WriteText(stdout, ConsoleText(piece.path) + '\t' + std::to_string(piece.lines) + '\t' +
+                                 std::to_string(piece.bytes) + '\n') ||
+          std::fflush(stdout) != 0 || std::ferror(stdout)) {
         // Nobody reads the list any more: the split stops rather than go on unseen.
         stdout_error = errno != 0 ? errno : EIO;
         g_cancel.store(true);
@@ -255,17 +264,17 @@ int Split(const CommandLine& command) {
     return kExitFailure;
   }
   if (result.Succeeded()) {
+    bool said = false;
     if (result.pieces_written == 0) {
       std::string line = "no lines in " + InputName(command);
       if (command.header_lines > 0) line += " beyond " + HeaderLines(command);
-      std::printf("vevidav-split: %s: nothing written\n", line.c_str());
+      said = Out(line + ": nothing written");
     } else {
-      std::printf("vevidav-split: %s of %s written to %s (%s)\n",
-                  Pieces(result.pieces_written).c_str(),
-                  Limits(command, options.lines_per_piece).c_str(), folder.c_str(),
-                  PieceRange(command.stem, 1, result.pieces_written).c_str());
+      said = Out(Pieces(result.pieces_written) + " of " + Limits(command, options.lines_per_piece) +
+                 " written to " + folder + " (" +
+                 PieceRange(command.stem, 1, result.pieces_written) + ")");
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!said || std::fflush(stdout) != 0 || std::ferror(stdout)) {
       Error(std::string("cannot write to standard output: ") + std::strerror(errno));
       return kExitFailure;
     }
@@ -310,14 +319,14 @@ int Run(const std::vector<Argument>& args) {
   CommandLine command = ParseCommandLine(args);
   switch (command.action) {
     case CommandLine::Action::kHelp:
-      std::fputs(HelpText().c_str(), stdout);
+      WriteText(stdout, HelpText());
       return 0;
     case CommandLine::Action::kVersion:
-      std::fputs(VersionText().c_str(), stdout);
+      WriteText(stdout, VersionText());
       return 0;
     case CommandLine::Action::kUsageError:
       Error(command.error);
-      std::fputs("Try 'vevidav-split --help' for more information.\n", stderr);
+      WriteText(stderr, "Try 'vevidav-split --help' for more information.\n");
       return kExitUsage;
     case CommandLine::Action::kSplit:
       break;
@@ -338,7 +347,7 @@ int main(int argc, char** argv) {
     std::vector<vevidav::cli::Argument> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return vevidav::cli::Run(args);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vevidav-split: %s\n", e.what());
+    vevidav::cli::WriteText(stderr, std::string("vevidav-split: ") + e.what() + "\n");
     return 1;
   }
 }

@@ -221,6 +221,10 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const Argument& arg = args[i];
+#ifdef _WIN32
+    // The way Windows programs are asked for help; "?" is no character of a file name there.
+    if (!options_ended && Is(arg, "/?")) return Only(CommandLine::Action::kHelp);
+#endif
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       operands.push_back(&arg);
       continue;
@@ -305,7 +309,14 @@ std::string HelpText() {
   NativePath dir("DIR");
   std::string first = ConsoleText(PiecePath(dir, 1));
   std::string second = ConsoleText(PiecePath(dir, 2));
-  std::string stem = ConsoleText(NativePath(u8"实时库存"));
+  std::string stem = ConsoleText(NativePath(DefaultStem()));
+#ifdef _WIN32
+  const char* help_option = "  -h, --help, /?          ";
+#else
+  const char* help_option = "  -h, --help              ";
+#endif
+  // No line is wider than 79 columns (a Chinese character takes two), so that none wraps in an
+  // 80-column console.
   return "Usage: vevidav-split [OPTION]... FILE\n"
          "Split FILE, a text with CR LF line ends, into pieces of LINES lines each:\n"
          "  " +
@@ -315,34 +326,40 @@ std::string HelpText() {
          "With FILE -, read standard input.\n"
          "\n"
          "  -n, --lines=LINES       lines per piece, 1 to 2147483647, digits only\n"
-         "                          (default 3000)\n"
+         "                          (default " +
+         std::to_string(kDefaultLines) +
+         ")\n"
          "  -C, --max-bytes=SIZE    at most SIZE bytes per piece, each line counted with\n"
          "                          its CR LF, the header included; K, M or G after the\n"
          "                          number for KiB, MiB, GiB. Without -n there is then no\n"
          "                          line limit; with -n, the first limit reached ends the\n"
          "                          piece. A line that cannot fit alone gets a piece of\n"
          "                          its own\n"
-         "  -d, --output-dir=DIR    the folder for the pieces (default: the current folder)\n"
-         "      --header[=H]        the first H lines (default 1) are a header that starts\n"
-         "                          every piece, -n counting the lines after it; a text of\n"
-         "                          H lines or fewer writes nothing\n"
+         "  -d, --output-dir=DIR    the folder for the pieces (default: the current\n"
+         "                          folder)\n"
+         "      --header[=H]        the first H lines (default 1) are a header that\n"
+         "                          starts every piece, -n counting the lines after it;\n"
+         "                          a text of H lines or fewer writes nothing\n"
          "      --encoding=ENC      how line ends are found: cp936 (also gbk, ansi; the\n"
-         "                          default) takes no CR LF inside a double-byte character,\n"
-         "                          utf-8 (also bytes) takes every CR LF\n"
-         "      --stem=TEXT         name the pieces TEXT1.txt, TEXT2.txt, ... (default " +
+         "                          default) takes no CR LF inside a double-byte\n"
+         "                          character, utf-8 (also bytes) takes every CR LF\n"
+         "      --stem=TEXT         name the pieces TEXT1.txt, TEXT2.txt, ... (default\n"
+         "                          " +
          stem +
-         ");\n"
-         "                          TEXT holds no path separator: the folder is -d's\n"
+         "); TEXT holds no path separator: the folder\n"
+         "                          is -d's\n"
          "      --verbose           as each piece is finished, print its path, lines and\n"
-         "                          bytes, separated by tabs\n"
-         "  -h, --help              show this help and exit\n"
+         "                          bytes, separated by tabs\n" +
+         help_option +
+         "show this help and exit\n"
          "      --version           show the version and exit\n"
          "\n"
          "The text ends at the file's first zero byte. A full piece has no line end after\n"
          "its last line; a shorter last piece has CR LF after every line.\n"
          "\n"
-         "Exit status: 0 all pieces written; 1 the file could not be read or a piece was not\n"
-         "written in full (the others are still written); 2 the command line is wrong.\n";
+         "Exit status: 0 all pieces written; 1 the file could not be read or a piece was\n"
+         "not written in full (the others are still written); 2 the command line is\n"
+         "wrong.\n";
 }
 
 std::string VersionText() { return "vevidav-split " VEVIDAV_VERSION "\n"; }

@@ -1,10 +1,6 @@
 #include "cli/progress.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "cli/console.h"
 
 namespace vevidav::cli {
 namespace {
@@ -49,15 +45,6 @@ std::string FormatProgress(std::uint64_t done, std::uint64_t total, double secon
   return line;
 }
 
-bool StderrIsTerminal() {
-#ifdef _WIN32
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-#else
-  return isatty(STDERR_FILENO) == 1;
-#endif
-}
-
 ProgressLine::ProgressLine(bool enabled, std::FILE* out)
     : enabled_(enabled), out_(out), start_(Clock::now()) {}
 
@@ -70,14 +57,19 @@ void ProgressLine::Update(std::uint64_t done, std::uint64_t total, Clock::time_p
   std::size_t width = line.size();
   // Blank out what is left of a longer line before.
   if (width < shown_) line.append(shown_ - width, ' ');
-  std::fprintf(out_, "\r%s", line.c_str());
+  line.insert(line.begin(), '\r');
+  WriteText(out_, line);
   std::fflush(out_);
   shown_ = width;
 }
 
 void ProgressLine::Clear() {
   if (shown_ == 0) return;
-  std::fprintf(out_, "\r%s\r", std::string(shown_, ' ').c_str());
+  // Appended rather than "\r" + blanks, which trips a false -Wrestrict in GCC 12 at -O3.
+  std::string blanks(1, '\r');
+  blanks.append(shown_, ' ');
+  blanks += '\r';
+  WriteText(out_, blanks);
   std::fflush(out_);
   shown_ = 0;
 }

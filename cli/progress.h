@@ -14,9 +14,6 @@ std::string FormatProgress(std::uint64_t done, std::uint64_t total, double secon
 // "512 B", "3.5 KiB", "441.2 MiB", "1.00 GiB".
 std::string FormatSize(std::uint64_t bytes);
 
-// Whether standard error is a terminal (on Windows: a console).
-bool StderrIsTerminal();
-
 class ProgressLine {
  public:
   using Clock = std::chrono::steady_clock;

@@ -162,7 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{{"--version"}, CommandLine::Action::kVersion},
                       ActionCase{{"f", "-n", "5", "--version"}, CommandLine::Action::kVersion},
                       ActionCase{{"--help", "-n", "0", "a", "b"}, CommandLine::Action::kHelp},
-                      ActionCase{{"--", "--help"}, CommandLine::Action::kSplit}),
+                      ActionCase{{"--", "--help"}, CommandLine::Action::kSplit}
+#ifdef _WIN32
+                      ,
+                      ActionCase{{"/?"}, CommandLine::Action::kHelp},
+                      ActionCase{{"f", "-n", "5", "/?"}, CommandLine::Action::kHelp},
+                      ActionCase{{"--", "/?"}, CommandLine::Action::kSplit}
+#endif
+                      ),
     [](const auto& info) {
       std::string name;
       for (const char* a : info.param.args) name += Name(a) + "_";
@@ -218,6 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"dash_is_standard_input", {"-"}, {.input = "-", .from_stdin = true}},
         OptionCase{"dash_after_double_dash", {"--", "-"}, {.input = "-", .from_stdin = true}},
         OptionCase{"dot_slash_dash_is_a_file", {"./-"}, {.input = "./-"}},
+#ifndef _WIN32
+        // Help only on Windows: elsewhere it is a name like any other.
+        OptionCase{"slash_question_mark_is_a_file", {"/?"}, {.input = "/?"}},
+#endif
         OptionCase{"header_default", {"--header", "f"}, {.header_lines = 1}},
         OptionCase{"header_given", {"--header=3", "f"}, {.header_lines = 3}},
         OptionCase{"header_value_is_never_the_next_argument",
@@ -321,6 +332,44 @@ TEST(HelpText, NamesEveryOption) {
         "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose", "-h, --help", "--version", "FILE -"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
+#ifdef _WIN32
+  EXPECT_NE(help.find("-h, --help, /?"), std::string::npos);
+#endif
+}
+
+// Columns a line of console text takes: a character beyond ASCII is double-byte in code page 936
+// and two columns wide in a Chinese console.
+std::size_t Columns(const std::string& line) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x80) {
+      ++columns;
+      continue;
+    }
+    columns += 2;
+#ifdef _WIN32
+    ++i;  // the second byte
+#else
+    while (i + 1 < line.size() && (static_cast<unsigned char>(line[i + 1]) & 0xC0) == 0x80) ++i;
+#endif
+  }
+  return columns;
+}
+
+TEST(HelpText, FitsIn79Columns) {
+  std::string help = HelpText();
+  EXPECT_NE(help.find(ConsoleText(NativePath(u8"实时库存"))), std::string::npos)
+      << "the default stem is named, and counted at two columns a character";
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < help.size(); ++lines) {
+    std::size_t end = help.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "the help ends with a line end";
+    std::string line = help.substr(at, end - at);
+    EXPECT_LE(Columns(line), 79u) << line;
+    at = end + 1;
+  }
+  EXPECT_GT(lines, 30u);
 }
 
 TEST(VersionText, IsTheProductVersion) { EXPECT_EQ(VersionText(), "vevidav-split 2.0.0.4\n"); }

@@ -161,13 +161,29 @@ TEST_F(VevidavSplitTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.out, "vevidav-split 2.0.0.4\n");
   EXPECT_EQ(version.err, "");
 
-  ProcessResult help = Split({Arg("--help")});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: vevidav-split [OPTION]... FILE\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("--output-dir"), std::string::npos);
-  EXPECT_EQ(help.err, "");
+  std::vector<std::string> asking_for_help = {"--help", "-h"};
+#ifdef _WIN32
+  asking_for_help.push_back("/?");
+#endif
+  for (const std::string& option : asking_for_help) {
+    SCOPED_TRACE(option);
+    ProcessResult help = Split({Arg(option)});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out, cli::HelpText());
+    EXPECT_EQ(help.out.rfind("Usage: vevidav-split [OPTION]... FILE\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
   ExpectNothingWritten();
 }
+
+#ifndef _WIN32
+TEST_F(VevidavSplitTest, TakesSlashQuestionMarkForAFileName) {
+  ProcessResult run = Split({Arg("/?")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("vevidav-split: cannot read '/?': ", 0), 0u) << run.err;
+}
+#endif
 
 class UsageErrorTest : public VevidavSplitTest,
                        public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -203,18 +219,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(VevidavSplitTest, NamesAnInputItCannotRead) {
-  std::filesystem::create_directory(dir_ / "folder.txt");
-  for (const char* name : {"no such file.txt", "folder.txt"}) {
-    SCOPED_TRACE(name);
-    ProcessResult run = Split({Arg("-d"), out_.native(), Arg(name)});
+  ProcessResult run = Split({Arg("-d"), out_.native(), Arg("no such file.txt")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  std::string start = "vevidav-split: cannot read 'no such file.txt': ";
+  EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+  // The system's reason, on one line.
+  EXPECT_GT(run.err.size(), start.size() + 1) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  ExpectNothingWritten();
+}
+
+// Not the system's word for it (Windows says access denied, Linux "Is a directory").
+TEST_F(VevidavSplitTest, SaysThatAFolderGivenAsTheFileIsAFolder) {
+  NativePath folder = dir_ / u8"库存 目录.txt";
+  std::filesystem::create_directory(folder);
+  NativePath with_separator = folder;
+  with_separator += NativePath::preferred_separator;
+  for (const NativePath& given :
+       {folder.filename(), folder, with_separator, NativePath("."), out_.filename()}) {
+    SCOPED_TRACE(Shown(given));
+    ProcessResult run = Split({Arg("-d"), out_.native(), given.native()});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
-    std::string start = "vevidav-split: cannot read '" + std::string(name) + "': ";
-    EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
-    // The system's reason, on one line.
-    EXPECT_GT(run.err.size(), start.size() + 1) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(run.err, "vevidav-split: '" + Shown(given) + "' is a folder, not a file\n");
     EXPECT_EQ(ListDir(out_), std::vector<NativePath>{});
+    EXPECT_EQ(ListDir(folder), std::vector<NativePath>{});
   }
 }
 
