@@ -4,7 +4,8 @@
 #   ./dev.sh run         build the window program and start it under Wine (a screenshot when headless)
 #   ./dev.sh test        build all three targets, run the native tests and the Windows tests under Wine,
 #                        then clang-tidy over the native build
-#   ./dev.sh screenshot  start the window on a virtual display and save docs/screenshot.png
+#   ./dev.sh screenshot  start the window on a virtual display and save docs/screenshot.png, then
+#                        split a large file in it and save docs/screenshot-splitting.png
 #   ./dev.sh dist        build the 32-bit programs and zip them into dist/
 #   ./dev.sh sample      build, then split a generated sample stock list with vevidav-split
 #   ./dev.sh bench       the throughput and memory benchmark against GNU split
@@ -203,19 +204,21 @@ VEVIDAV_TITLE='Vevidav byRedivez v20.04.23'
 # The product: the 32-bit program.
 VEVIDAV_EXE=build/win32/shell/Vevidav.exe
 
-# Starts the window program under Wine in the background; sets WINDOW_PID and WINDOW_ID.
+# Starts the window program (by default the built one) under Wine in the background; sets
+# WINDOW_PID and WINDOW_ID.
 WINDOW_PID=
 WINDOW_ID=
 start_window() {
-  STEP="starting $VEVIDAV_EXE"
-  wine "$VEVIDAV_EXE" >/dev/null 2>&1 </dev/null &
+  local exe=${1:-$VEVIDAV_EXE}
+  STEP="starting $exe"
+  wine "$exe" >/dev/null 2>&1 </dev/null &
   WINDOW_PID=$!
   for _ in $(seq 200); do
     WINDOW_ID=$(xdotool search --name "$VEVIDAV_TITLE" 2>/dev/null | head -n1 || true)
     [ -n "$WINDOW_ID" ] && break
     sleep 0.1
   done
-  [ -n "$WINDOW_ID" ] || fail "the window of $VEVIDAV_EXE did not appear within 20 s"
+  [ -n "$WINDOW_ID" ] || fail "the window of $exe did not appear within 20 s"
   sleep 1.5  # let it paint
 }
 
@@ -271,11 +274,59 @@ cmd_screenshot() {
   import -window "$WINDOW_ID" docs/screenshot.png
   stop_window
   log "saved docs/screenshot.png"
+  screenshot_splitting
+}
+
+# The window in the middle of a split of a 300 MB file, driven by keys as a user would: Tab Tab
+# Space opens the file dialog, the name and Return pick the file, Shift+Tab Space presses 分割文本.
+# The pieces go beside a copy of the program in C:\Vevidav of the Wine prefix (the path shown).
+screenshot_splitting() {
+  local dir=$WINEPREFIX/drive_c/Vevidav
+  STEP="writing the file to split in $dir"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$VEVIDAV_EXE" "$dir/"
+  # 库存 and the columns of a stock line, in code page 936 with CR LF.
+  # (yes from a process substitution: its end by SIGPIPE is no pipeline failure.)
+  head -c 300000000 >"$dir/stock.txt" < <(yes "$(printf \
+    '\xbf\xe2\xb4\xe6\t100234\t\xc2\xdd\xcb\xa8\xb6\xa4 M6x20\t\xb8\xf6\t1200\t3.50\r')")
+  start_window "$dir/Vevidav.exe"
+  STEP="opening the file dialog and picking stock.txt"
+  xdotool key Tab Tab space
+  local dialog=
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --name '^(Open|打开)$' 2>/dev/null | head -n1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "the open-file dialog did not appear within 10 s"
+  sleep 0.5
+  xdotool type stock.txt
+  xdotool key Return
+  sleep 1
+  STEP="starting the split"
+  xdotool key shift+Tab space
+  sleep 2.5  # well into the split, which takes many seconds under Wine
+  STEP="taking the screenshot of the split"
+  import -window "$WINDOW_ID" docs/screenshot-splitting.png
+  STEP="waiting for the end of the split"
+  local box=
+  for _ in $(seq 1200); do
+    box=$(xdotool search --name "$(printf '\xe4\xbf\xa1\xe6\x81\xaf\xef\xbc\x9a')" 2>/dev/null | head -n1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "the split's message did not appear within 120 s"
+  xdotool key Return
+  sleep 0.5
+  stop_window
+  rm -rf "$dir"
+  log "saved docs/screenshot-splitting.png"
 }
 
 # The shipped build: 32-bit, each exe needing only DLLs that every Windows has, stripped of its
 # symbols and debug sections, with the user's guide in code page 936 and CR LF, as Notepad on a Chinese
-# Windows reads it.
+# Windows reads it, and the licence.
 cmd_dist() {
   setup_packages
   build win32 Vevidav
@@ -317,11 +368,13 @@ cmd_dist() {
   fi
   sed 's/\r$//; s/$/\r/' "$stage/guide.cp936" >"$stage/$guide_name"
   rm "$stage/guide.cp936"
+  # The licence with CR LF and a .txt name, so that a double click opens it in Notepad.
+  sed 's/\r$//; s/$/\r/' LICENSE >"$stage/LICENSE.txt"
 
   mkdir -p dist
   local zip=dist/Vevidav-$version-win32.zip
   rm -f "$zip"
-  (cd "$stage" && LC_ALL=C zip -q -X "$ROOT/$zip" Vevidav.exe vevidav-split.exe "$guide_name")
+  (cd "$stage" && LC_ALL=C zip -q -X "$ROOT/$zip" Vevidav.exe vevidav-split.exe "$guide_name" LICENSE.txt)
   log "made $zip"
   # The listing with the guide's name shown as the terminal shows text.
   LC_ALL=C unzip -l "$zip" | iconv -f CP936 -t UTF-8

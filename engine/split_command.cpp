@@ -172,8 +172,10 @@ SplitReport DescribeSplit(const Text& path, const NativePath& out_dir, const Spl
   return report;
 }
 
-void SplitIntoDirectory(const Text& path, const Text& count, const NativePath& out_dir) {
+void SplitIntoDirectory(const Text& path, const Text& count, const NativePath& out_dir,
+                        const SplitWatch& watch) {
   if (CompareText(path, Text()) == 0) {
+    if (watch.finished) watch.finished();
     ShowMessage(kChooseFirst, 0);
     return;
   }
@@ -186,14 +188,17 @@ void SplitIntoDirectory(const Text& path, const Text& count, const NativePath& o
     // The list offers positive counts only; a negative one cuts the same pieces as its size
     // would, and numbering them from 1 keeps two pieces from sharing a name.
     options.lines_per_piece = lines < 0 ? -lines : lines;
+    options.progress = watch.progress;
+    options.on_piece = watch.on_piece;
     result = SplitFile(PathFromText(path), out_dir, options);
   }
   SplitReport report = DescribeSplit(path, out_dir, result);
+  if (watch.finished) watch.finished();
   ShowMessage(report.message, report.style);
 }
 
-void SplitCommand(const Text& path, const Text& count) {
-  SplitIntoDirectory(path, count, RunDirectoryPath());
+void SplitCommand(const Text& path, const Text& count, const SplitWatch& watch) {
+  SplitIntoDirectory(path, count, RunDirectoryPath(), watch);
 }
 
 }  // namespace vevidav

@@ -195,7 +195,13 @@ int StartProgram() {
   _fpreset();  // the floating-point unit in its default state, every exception masked
   State().selected_path = Text();
   RegisterExitRoutine(FreeSelectedPath);
-  LoadWindow(ui::主窗口, nullptr, true);
+  if (!LoadWindow(ui::主窗口, nullptr, true)) {
+    // 无法创建主窗口，程序结束。
+    ReportRuntimeError(
+        "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xD6\xF7\xB4\xB0\xBF\xDA\xA3\xAC\xB3\xCC\xD0\xF2"
+        "\xBD\xE1\xCA\xF8\xA1\xA3",
+        0, 0, 0);
+  }
   RunMessageLoop();
   return 0;
 }

@@ -13,7 +13,8 @@ namespace vevidav::shell {
 using ExitRoutine = void (*)();
 
 // The start routine: prepares the shell, loads the main window and waits until it is gone.
-// Returns 0; the caller then runs EndProgram and ends the process.
+// Returns 0; the caller then runs EndProgram and ends the process. A main window that cannot be
+// created is the fatal report.
 int StartProgram();
 // OLE, the run directory as the current directory, the hidden owner window, the window
 // descriptions, and FatalEnd as the engine's fatal end.

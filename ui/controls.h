@@ -41,6 +41,8 @@ class StatusBar : public ControlWindow {
   using ControlWindow::ControlWindow;
   // One panel that runs to the bar's right end, with an empty text.
   void SetOnePanel() const;
+  // What a panel shows; empty for an index outside the panels.
+  Text GetPanelText(int index) const;
   // A panel's text; an index outside the panels changes nothing.
   void SetPanelText(int index, const Text& text) const;
   // Docks the bar again to the bottom of its parent's client area, at full width.

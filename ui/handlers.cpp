@@ -2,6 +2,7 @@
 
 #include "engine/message.h"
 #include "engine/split_command.h"
+#include "ui/split_progress.h"
 
 namespace vevidav::ui {
 namespace {
@@ -32,7 +33,8 @@ void MainWindowDestroying(MainWindow& window) { window.拖放对象().Unregister
 void SplitClicked(MainWindow& window) {
   Text path = window.编辑框_文件路径().GetText();
   Text count = window.组合框_分割行数().GetText();
-  SplitCommand(path, count);
+  SplitProgress progress(window);
+  SplitCommand(path, count, progress.Watch());
 }
 
 void SelectFileClicked(MainWindow& window) {

@@ -69,11 +69,16 @@ std::unique_ptr<MainWindow> MainWindow::Create(const WindowDescription& descript
     SetWindowPos(hwnd, nullptr, left, top, description.width, description.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   if (description.icon_id) {
-    // The icon's own size (no LR_DEFAULTSIZE) serves as both the large and the small icon.
-    window->icon_.reset(static_cast<HICON>(
-        LoadImageA(Module(), MAKEINTRESOURCEA(description.icon_id), IMAGE_ICON, 0, 0, 0)));
+    // The icon holds an image for each size the system uses: the large and the small icon each
+    // take their own, unscaled.
+    auto load = [&](int width, int height) {
+      return static_cast<HICON>(LoadImageA(Module(), MAKEINTRESOURCEA(description.icon_id),
+                                           IMAGE_ICON, width, height, 0));
+    };
+    window->icon_.reset(load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+    window->small_icon_.reset(load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
     SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->icon_.get()));
-    SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->icon_.get()));
+    SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->small_icon_.get()));
   }
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 
@@ -205,6 +210,14 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       OnCommand(wparam, lparam);
       return 0;
+    case WM_SETCURSOR:
+      if (!busy_) break;
+      SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
+      return TRUE;
+    case WM_CLOSE:
+      // Sent while a split runs (the system, another program): the split goes on to its end.
+      if (busy_) return 0;
+      break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORLISTBOX:
@@ -246,7 +259,8 @@ void MainWindow::OnPaint() {
 }
 
 void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
-  if (HIWORD(wparam) != BN_CLICKED || !lparam) return;
+  // A click sent to a button while the window is busy (from another program) starts nothing.
+  if (busy_ || HIWORD(wparam) != BN_CLICKED || !lparam) return;
   const ControlDescription* control = Described(reinterpret_cast<HWND>(lparam));
   if (control && control->on_click) Raise(control->on_click);
 }

@@ -39,6 +39,10 @@ class MainWindow {
   HWND hwnd() const { return hwnd_; }
   const WindowDescription& description() const { return description_; }
   bool alive() const { return hwnd_ != nullptr; }
+  // While a handler works on the window's thread (a split): the wait cursor over the window, and
+  // no close and no button takes effect.
+  void SetBusy(bool busy) { busy_ = busy; }
+  bool busy() const { return busy_; }
 
   // The window's own key handling, before the control gets the message (Tab, Shift+Tab, Escape).
   // True when the message was taken.
@@ -77,11 +81,13 @@ class MainWindow {
   DropTarget drop_target_;
   CommonDlg open_dialog_;
   UniqueIcon icon_;
+  UniqueIcon small_icon_;
   std::vector<std::pair<COLORREF, UniqueBrush>> brushes_;
   bool picture_decoded_ = false;
   std::optional<Picture> picture_;
   HWND focus_at_deactivation_ = nullptr;
   HFONT font_ = nullptr;
+  bool busy_ = false;
   Text own_selected_path_;  // when the context brings none
 };
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -147,6 +150,93 @@ TEST(ProgramTest, SplitButtonWritesThePiecesBesideTheProgram) {
   }
 }
 
+// A text of `lines` lines of 100 bytes each, written a block at a time.
+void WriteLines(const NativePath& path, int lines) {
+  std::string line = "\xBF\xE2\xB4\xE6";  // 库存
+  line += std::string(98 - line.size(), 'x') + "\r\n";
+  std::string block;
+  for (int i = 0; i < 10000; ++i) block += line;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  for (int written = 0; written < lines; written += 10000) {
+    DWORD size =
+        static_cast<DWORD>(line.size()) * static_cast<DWORD>(std::min(10000, lines - written));
+    DWORD put = 0;
+    WriteFile(file, block.data(), size, &put, nullptr);
+    ASSERT_EQ(put, size);
+  }
+  CloseHandle(file);
+}
+
+// A split that lasts seconds under Wine: all the while the window answers what another process
+// sends it, and its status bar shows the progress, which moves. Afterwards the status bar shows the
+// notice again.
+TEST(ProgramTest, WindowAnswersAndShowsItsProgressWhileItSplits) {
+  TempDir folder;
+  // 400 MB: 400 full pieces of 10000 lines and one of a line. The split lasts seconds under Wine,
+  // many times the status bar's pace.
+  const int lines = 4000001;
+  WriteLines(folder / "big.txt", lines);
+  std::string path = (folder / "big.txt").string();
+  const std::string progress_start = "\xD5\xFD\xD4\xDA\xB7\xD6\xB8\xEE\xA3\xBA";  // 正在分割：
+
+  bool found = false;
+  SeenBox done;
+  std::vector<std::string> shown;  // each progress text, once, in the order seen
+  int polls = 0, unanswered = 0;
+  std::string after;
+  ProcessResult result = RunProgramIn(
+      folder,
+      [&](HWND window, DWORD pid) {
+        for (HWND edit = GetWindow(window, GW_CHILD); edit; edit = GetWindow(edit, GW_HWNDNEXT)) {
+          if (WindowClass(edit) == "Edit" && !(GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE))
+            SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        }
+        HWND combo = Child(window, "ComboBox");
+        SendMessageA(combo, CB_SETCURSEL, SendMessageA(combo, CB_GETCOUNT, 0, 0) - 1, 0);  // 10000
+        HWND bar = Child(window, "msctls_statusbar32");
+        PostMessageA(Child(window, "Button", "\xB7\xD6\xB8\xEE\xCE\xC4\xB1\xBE"), BM_CLICK, 0,
+                     0);  // 分割文本
+        auto is_box = [](HWND w) { return WindowClass(w) == "#32770"; };
+        // Until the split's message box, with a generous deadline, as the split may take long on
+        // a busy machine. No pause between polls: each waits for the window to take the two
+        // messages, which it does between read blocks.
+        auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        while (!WatchForTopWindow(pid, is_box, std::chrono::milliseconds(0))) {
+          if (std::chrono::steady_clock::now() > deadline) break;
+          if (process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0) break;  // it ended
+          ++polls;
+          DWORD_PTR answer = 0;
+          if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer))
+            ++unanswered;
+          char text[512] = {};
+          if (!SendMessageTimeoutA(bar, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                                   SMTO_ABORTIFHUNG, 1000, &answer))
+            ++unanswered;
+          std::string now = text;
+          if (now.rfind(progress_start, 0) == 0 && (shown.empty() || shown.back() != now))
+            shown.push_back(now);
+        }
+        if (process) CloseHandle(process);
+        done = CloseMessageBox(pid, kInfoCaption);
+        after = TextOf(bar);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      },
+      &found, 60000);
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(done.found);
+  EXPECT_EQ(done.text, "\xB7\xD6\xB8\xEE\xCD\xEA\xB3\xC9");  // 分割完成
+  EXPECT_EQ(unanswered, 0) << "of " << polls << " polls";
+  // Three different texts: the progress moved at least twice.
+  EXPECT_GE(shown.size(), 3u) << polls << " polls; first: " << (shown.empty() ? "" : shown[0]);
+  EXPECT_EQ(after, kNotice);
+  EXPECT_EQ(result.exit_code, 0);
+  std::vector<NativePath> names = ListDir(folder.path());
+  EXPECT_EQ(names.size(), 2u + 401u);  // the program, the input, the pieces
+  EXPECT_EQ(std::filesystem::file_size(folder / L"实时库存401.txt"), 100u);
+}
+
 // ---- the executable's manifest and version
 
 TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
@@ -187,34 +277,83 @@ TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
   EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);
 }
 
-TEST(ProgramTest, VersionResourceSays2004AndVevidav) {
-  NativePath program = BuiltProgram();
+// Both programs' version blocks: the numbers, an English block and a Chinese one (language 0804,
+// code page 936), each listed in the translations, with the Chinese read back as the characters
+// written in the .rc.
+struct VersionCase {
+  const char* name;
+  const char* exe_from_tests;
+  const wchar_t* description_en;
+  const wchar_t* description_zh;
+  const wchar_t* original_filename;
+};
+
+const VersionCase kVersionCases[] = {
+    {"Vevidav", VEVIDAV_EXE_FROM_TESTS, L"Vevidav text splitter", L"Vevidav 文本分割程序",
+     L"Vevidav.exe"},
+    {"vevidav_split", VEVIDAV_SPLIT_EXE_FROM_TESTS, L"Vevidav command-line text splitter",
+     L"Vevidav 命令行文本分割程序", L"vevidav-split.exe"},
+};
+
+class VersionTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionTest, NumbersAndTheEnglishAndChineseBlocks) {
+  const VersionCase& c = GetParam();
+  NativePath program = (SelfPath().parent_path() / c.exe_from_tests).lexically_normal();
   DWORD ignored = 0;
   DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
-  ASSERT_GT(size, 0u);
+  ASSERT_GT(size, 0u) << program;
   std::vector<char> block(size);
   ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, block.data()));
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
   EXPECT_EQ(fixed->dwFileVersionMS, 0x00020000u);
   EXPECT_EQ(fixed->dwFileVersionLS, 0x00000004u);
   EXPECT_EQ(fixed->dwProductVersionMS, 0x00020000u);
   EXPECT_EQ(fixed->dwProductVersionLS, 0x00000004u);
 
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
                              reinterpret_cast<void**>(&translation), &length));
-  char key[64];
-  for (const char* name : {"ProductName", "ProductVersion", "FileVersion"}) {
-    std::snprintf(key, sizeof key, "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1],
-                  name);
-    char* value = nullptr;
-    ASSERT_TRUE(VerQueryValueA(block.data(), key, reinterpret_cast<void**>(&value), &length))
-        << key;
-    EXPECT_STREQ(value, std::string(name) == "ProductName" ? "Vevidav" : "2.0.0.4");
+  ASSERT_EQ(length, 8u);  // two pairs
+  EXPECT_EQ(std::vector<WORD>(translation, translation + 4),
+            (std::vector<WORD>{0x0409, 1200, 0x0804, 936}));
+
+  const std::wstring copyright_en = L"Copyright (c) 2026 the Vevidav authors. MIT License.";
+  const std::wstring copyright_zh = L"版权所有 (c) 2026 the Vevidav authors。按 MIT 许可证发布。";
+  struct Expected {
+    const wchar_t* block;
+    const wchar_t* name;
+    std::wstring value;
+  };
+  const Expected expected[] = {
+      {L"040904b0", L"ProductName", L"Vevidav"},
+      {L"040904b0", L"ProductVersion", L"2.0.0.4"},
+      {L"040904b0", L"FileVersion", L"2.0.0.4"},
+      {L"040904b0", L"FileDescription", c.description_en},
+      {L"040904b0", L"OriginalFilename", c.original_filename},
+      {L"040904b0", L"LegalCopyright", copyright_en},
+      {L"080403a8", L"ProductName", L"Vevidav"},
+      {L"080403a8", L"ProductVersion", L"2.0.0.4"},
+      {L"080403a8", L"FileVersion", L"2.0.0.4"},
+      {L"080403a8", L"FileDescription", c.description_zh},
+      {L"080403a8", L"OriginalFilename", c.original_filename},
+      {L"080403a8", L"LegalCopyright", copyright_zh},
+  };
+  for (const Expected& e : expected) {
+    std::wstring key = std::wstring(L"\\StringFileInfo\\") + e.block + L"\\" + e.name;
+    wchar_t* value = nullptr;
+    const std::string where = NativePath(key).string();
+    ASSERT_TRUE(
+        VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &length))
+        << where;
+    EXPECT_TRUE(value && std::wstring(value) == e.value) << where;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, VersionTest, ::testing::ValuesIn(kVersionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vevidav::testing

@@ -128,6 +128,22 @@ VEVIDAV_CHILD(fatal_end_in_window) {
   return 0;
 }
 
+// Refuses the creation of the main window's class only: the hidden owner and the boxes are made.
+LRESULT CALLBACK RefuseMainWindow(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND && WindowClass(reinterpret_cast<HWND>(wparam)) == "VevidavMainWindow")
+    return 1;
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// The program's start as WinMain runs it, when the system will not create the main window.
+VEVIDAV_CHILD(main_window_not_created) {
+  SetWindowsHookExA(WH_CBT, RefuseMainWindow, nullptr, GetCurrentThreadId());
+  shell::RegisterExitRoutine(WriteMarker);
+  int status = shell::StartProgram();
+  shell::EndProgram(status);
+  return status;
+}
+
 VEVIDAV_CHILD(normal_end) {
   shell::InitializeShell();
   shell::RegisterExitRoutine(shell::FreeSelectedPath);
@@ -167,6 +183,21 @@ TEST_F(ChildTest, FatalEndShowsTheBoxEndsWithMinusOneAndSkipsTheExitRoutines) {
   EXPECT_TRUE(window_enabled_under_box);
   EXPECT_EQ(result.exit_code, -1);
   EXPECT_FALSE(MarkerWritten());
+}
+
+TEST_F(ChildTest, AMainWindowThatCannotBeCreatedIsTheFatalReport) {
+  SeenBox box;
+  ProcessResult result = RunChild("main_window_not_created", [&](unsigned long pid) {
+    box = CloseMessageBox(pid, "\xB4\xED\xCE\xF3");  // 错误
+  });
+  ASSERT_TRUE(box.found);
+  // 无法创建主窗口，程序结束。
+  EXPECT_NE(box.text.find("\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xD6\xF7\xB4\xB0\xBF\xDA\xA3\xAC"
+                          "\xB3\xCC\xD0\xF2\xBD\xE1\xCA\xF8\xA1\xA3"),
+            std::string::npos)
+      << box.text;
+  EXPECT_EQ(result.exit_code, -1);
+  EXPECT_FALSE(MarkerWritten());  // the fatal end drops the exit routines
 }
 
 TEST_F(ChildTest, NormalEndRunsTheExitRoutines) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/message.h"
@@ -57,19 +58,20 @@ TEST_F(MainWindowSettingsTest, TitleSizePlaceFrameOwnerIconAndFont) {
     EXPECT_EQ(ex_style & bit, 0) << std::hex << bit;
   EXPECT_EQ(GetWindow(hwnd, GW_OWNER), owner_);  // owned: no taskbar button
 
-  auto big = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0));
-  auto small = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0));
-  ASSERT_NE(big, nullptr);
-  EXPECT_EQ(big, small);
-  ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(big, &info));
-  BITMAP colour{};
-  GetObjectA(info.hbmColor, sizeof colour, &colour);
-  EXPECT_EQ(colour.bmWidth, 128);
-  EXPECT_EQ(colour.bmHeight, 128);
-  EXPECT_EQ(colour.bmBitsPixel, 32);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
+  // Each icon at the system's size for it, from the icon's own image of that size.
+  for (auto [which, width_metric] : {std::pair{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}}) {
+    auto icon = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, which, 0));
+    ASSERT_NE(icon, nullptr) << which;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    GetObjectA(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, GetSystemMetrics(width_metric)) << which;
+    EXPECT_EQ(colour.bmHeight, GetSystemMetrics(width_metric)) << which;
+    EXPECT_EQ(colour.bmBitsPixel, 32) << which;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
 
   HGDIOBJ gui_font = GetStockObject(DEFAULT_GUI_FONT);
   EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd, WM_GETFONT, 0, 0)), gui_font);
@@ -79,6 +81,26 @@ TEST_F(MainWindowSettingsTest, TitleSizePlaceFrameOwnerIconAndFont) {
           << control.name;
     }
   }
+}
+
+// The icon resource holds one 32-bit image for each size the system asks for (its group lists
+// them as width, height, colours, reserved, planes, bits, bytes, id).
+TEST(IconResourceTest, HoldsImagesOf16To256PixelsAt32Bits) {
+  HMODULE module = GetModuleHandleA(nullptr);
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDI_VEVIDAV), MAKEINTRESOURCEA(14));
+  ASSERT_NE(found, nullptr);  // RT_GROUP_ICON
+  const auto* group = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  ASSERT_GE(SizeofResource(module, found), 6u);
+  const int count = group[4] | group[5] << 8;
+  ASSERT_EQ(SizeofResource(module, found), 6u + 14u * static_cast<unsigned>(count));
+  std::vector<std::pair<int, int>> sizes;  // width, bits per pixel
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = group + 6 + 14 * i;
+    sizes.emplace_back(entry[0] == 0 ? 256 : entry[0], entry[6] | entry[7] << 8);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes,
+            (std::vector<std::pair<int, int>>{{16, 32}, {24, 32}, {32, 32}, {48, 32}, {256, 32}}));
 }
 
 TEST_F(MainWindowSettingsTest, ControlsAreChildrenInTheDescriptionsOrder) {
