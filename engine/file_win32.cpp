@@ -350,10 +350,26 @@ bool OutputFile::Close(std::string* reason) {
 }
 
 bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t attributes,
-                 std::string* reason) {
+                  std::string* reason) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    *reason = Reason(GetLastError());
-    return false;
+    DWORD error = GetLastError();
+    // A file that another program holds open cannot be replaced, but it can be renamed when the
+    // holder lets it be deleted: the holder reads on from the old file under a name of ours, which
+    // goes when it closes it (or with the next split's clean-up).
+    static std::uint64_t count = GetTickCount64();
+    NativePath aside = to.parent_path() / (L"~vevidav-old" + std::to_wstring(count++) + L".tmp");
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        !MoveFileExW(to.c_str(), aside.c_str(), 0)) {
+      *reason = Reason(error);
+      return false;
+    }
+    if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {
+      *reason = Reason(GetLastError());
+      MoveFileExW(aside.c_str(), to.c_str(), 0);
+      return false;
+    }
+    SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    DeleteFileW(aside.c_str());
   }
   // The new file came hidden, as our temporary files are: it takes the old one's attributes.
   attributes &= FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |

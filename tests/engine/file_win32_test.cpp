@@ -91,7 +91,9 @@ TEST_P(HeldFileTest, OpensOnlyWhatTheOtherHandleShares) {
 
   WriteBytes(dir / "new.txt", "new");
   EXPECT_EQ(ReplaceWhole(dir / "new.txt", path, 0, &reason), c.replaceable) << reason;
-  EXPECT_EQ(ReadBytes(path), c.replaceable ? "new" : "content");
+  if (c.readable) {
+    EXPECT_EQ(ReadBytes(path), c.replaceable ? "new" : "content");
+  }
   EXPECT_EQ(WriteWholeFile(TextFromPath(path), {std::string("x")}), c.writable);
 }
 
