@@ -89,12 +89,14 @@ TEST_P(HeldFileTest, OpensOnlyWhatTheOtherHandleShares) {
   input.Close();
   EXPECT_EQ(ReadWholeFile(TextFromPath(path)).size(), c.readable ? 7u : 0u);
 
+  EXPECT_EQ(WriteWholeFile(TextFromPath(path), {std::string("x")}), c.writable);
+
+  // The holder keeps the old file; the name gets the new one.
   WriteBytes(dir / "new.txt", "new");
   EXPECT_EQ(ReplaceWhole(dir / "new.txt", path, 0, &reason), c.replaceable) << reason;
-  if (c.readable) {
-    EXPECT_EQ(ReadBytes(path), c.replaceable ? "new" : "content");
+  if (c.replaceable) {
+    EXPECT_EQ(ReadBytes(path), "new");
   }
-  EXPECT_EQ(WriteWholeFile(TextFromPath(path), {std::string("x")}), c.writable);
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
