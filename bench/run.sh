@@ -10,7 +10,8 @@
 #   bench/run.sh --wine-files the 32-bit vevidav-split.exe against tools/reference-writer.exe,
 #                             the least a Win32 program does to write the same pieces, under Wine
 #                             at -n 3000 and -n 500, into an empty folder and into one that
-#                             already holds the pieces (./dev.sh bench --wine-files sets up)
+#                             already holds the pieces (./dev.sh bench --wine-files sets up);
+#                             --lines N times only -n N (-n 500 takes minutes a run under Wine)
 #   bench/run.sh --big        peak RSS of one vevidav-split -n 3000 run on a 5 GiB stock list
 #   bench/run.sh --clean      remove the cached input
 #
@@ -31,6 +32,8 @@ LINES=3000
 
 runs=5
 mode=speed
+file_lines="$LINES 500"
+lines_given=
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -38,11 +41,18 @@ while [ $# -gt 0 ]; do
     --big) mode=big; shift ;;
     --wine) mode=wine; shift ;;
     --wine-files) mode=wine-files; shift ;;
+    --lines) file_lines=$2; lines_given=1; shift 2 ;;
+    --lines=*) file_lines=${1#--lines=}; lines_given=1; shift ;;
     --clean) mode=clean; shift ;;
-    *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 case $runs in '' | *[!0-9]* | 0) echo "bench: --runs needs a whole number above 0" >&2; exit 2 ;; esac
+for n in $file_lines; do
+  case $n in *[!0-9]* | 0*) echo "bench: --lines needs a whole number above 0" >&2; exit 2 ;; esac
+done
+[ -n "$file_lines" ] || { echo "bench: --lines needs a whole number above 0" >&2; exit 2; }
+[ -z "$lines_given" ] || [ "$mode" = wine-files ] || { echo "bench: --lines goes with --wine-files" >&2; exit 2; }
 
 say() { printf '%s\n' "$*" >&2; }
 
@@ -309,7 +319,7 @@ if [ "$mode" = wine-files ]; then
   fi
   tell_each_run=1
   wine32=(env WINELOADER=/usr/lib/wine/wine /usr/lib/wine/wine)
-  for n in $LINES 500; do
+  for n in $file_lines; do
     want="$(vevidav_pieces "$lines" "$size" "$n") -"
     # Both write the same names and bytes, so their runs into the filled folder share one: each
     # run there replaces the pieces the one before left. The native build fills it first (Wine
