@@ -30,7 +30,8 @@ class Pieces {
     if (size == 0) return true;
     if (file_ == INVALID_HANDLE_VALUE) {
       // 实时库存<k>.txt in code page 936
-      std::string name = dir_ + "\\\xCA\xB5\xCA\xB1\xBF\xE2\xB4\xE6" + std::to_string(number_) + ".txt";
+      std::string name =
+          dir_ + "\\\xCA\xB5\xCA\xB1\xBF\xE2\xB4\xE6" + std::to_string(number_) + ".txt";
       file_ = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ == INVALID_HANDLE_VALUE) return Failed("create", name);
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(input, buffer.data() + carried, kBlockSize, &got, nullptr)) {
-      std::fprintf(stderr, "reference-writer: cannot read %s (error %lu)\n", argv[2], GetLastError());
+      std::fprintf(stderr, "reference-writer: cannot read %s (error %lu)\n", argv[2],
+                   GetLastError());
       return 1;
     }
     const char* data = buffer.data();
