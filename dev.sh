@@ -390,6 +390,11 @@ cmd_bench() {
     build win32 vevidav-split
     build win64 vevidav-split
     start_wineserver
+  elif [[ " $* " == *" --wine-files "* ]]; then
+    setup_wine
+    build win32 vevidav-split
+    build win32 reference-writer
+    start_wineserver
   fi
   STEP="running bench/run.sh"
   bench/run.sh "$@"

@@ -7,6 +7,11 @@
 #                             and on the disk, N alternating rounds (default 5); min, median, RSS
 #   bench/run.sh --wine       the 32-bit and the 64-bit vevidav-split.exe under Wine on the same
 #                             input, output on tmpfs (./dev.sh bench --wine builds and sets up)
+#   bench/run.sh --wine-files the 32-bit vevidav-split.exe against tools/reference-writer.exe,
+#                             the least a Win32 program does to write the same pieces, under Wine
+#                             at -n 3000 and -n 500, into an empty folder and into one that
+#                             already holds the pieces (./dev.sh bench --wine-files sets up);
+#                             --lines N times only -n N (-n 500 takes minutes a run under Wine)
 #   bench/run.sh --big        peak RSS of one vevidav-split -n 3000 run on a 5 GiB stock list
 #   bench/run.sh --memory     peak RSS of vevidav-split on the inputs that tempt it to hold a line:
 #                             --header on a 300 MB file without CR LF (from a file and a pipe),
@@ -22,6 +27,7 @@ GENERATOR=$ROOT/build/native-release/tools/make-stocklist
 UUTILS_SPLIT=/usr/lib/cargo/bin/coreutils/split
 WIN32_SPLITTER=$ROOT/build/win32/cli/vevidav-split.exe
 WIN64_SPLITTER=$ROOT/build/win64/cli/vevidav-split.exe
+WIN32_REFERENCE=$ROOT/build/win32/tools/reference-writer.exe
 WORK=/dev/shm/vevidav-bench
 DISK_WORK=$ROOT/build/bench-disk
 GIB=$((1024 * 1024 * 1024))
@@ -29,6 +35,8 @@ LINES=3000
 
 runs=5
 mode=speed
+file_lines="$LINES 500"
+lines_given=
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -36,11 +44,19 @@ while [ $# -gt 0 ]; do
     --big) mode=big; shift ;;
     --memory) mode=memory; shift ;;
     --wine) mode=wine; shift ;;
+    --wine-files) mode=wine-files; shift ;;
+    --lines) file_lines=$2; lines_given=1; shift 2 ;;
+    --lines=*) file_lines=${1#--lines=}; lines_given=1; shift ;;
     --clean) mode=clean; shift ;;
-    *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 case $runs in '' | *[!0-9]* | 0) echo "bench: --runs needs a whole number above 0" >&2; exit 2 ;; esac
+for n in $file_lines; do
+  case $n in *[!0-9]* | 0*) echo "bench: --lines needs a whole number above 0" >&2; exit 2 ;; esac
+done
+[ -n "$file_lines" ] || { echo "bench: --lines needs a whole number above 0" >&2; exit 2; }
+[ -z "$lines_given" ] || [ "$mode" = wine-files ] || { echo "bench: --lines goes with --wine-files" >&2; exit 2; }
 
 say() { printf '%s\n' "$*" >&2; }
 
@@ -214,7 +230,7 @@ if [ "$(free_kib /dev/shm)" -lt $((3 * 1024 * 1024)) ] && [ ! -f "$input" ]; the
   say "bench: /dev/shm needs about 3 GiB free (input and one set of pieces)"
   exit 1
 fi
-trap 'rm -rf "$WORK/out" "$DISK_WORK" "$WORK/times-"* "$WORK/rss-"* "$WORK/probe"' EXIT
+trap 'rm -rf "$WORK/out" "$WORK/filled-"* "$DISK_WORK" "$WORK/times-"* "$WORK/rss-"* "$WORK/probe"' EXIT
 make_input "$input" "$GIB"
 size=$(stat -c %s "$input")
 lines=$(wc -l <"$input")
@@ -231,12 +247,20 @@ add() {
   commands+=("$*")
 }
 
-# One run: a fresh, empty output folder (not timed), then the command under /usr/bin/time for its
-# peak RSS, timed from outside in nanoseconds (date +%s%N; a sub-second run sees no clock step).
+# Output folders that runs write into again as they are, already holding the pieces.
+declare -A filled=()
+# The time of each run on stderr as it ends, for runs long enough to want it.
+tell_each_run=
+
+# One run: a fresh, empty output folder (not timed; a filled one is left as it is), then the
+# command under /usr/bin/time for its peak RSS, timed from outside in nanoseconds (date +%s%N; a
+# sub-second run sees no clock step).
 run_one() {
   local i=$1 out=${outs[$1]} word command=()
-  rm -rf "$out"
-  mkdir -p "$out"
+  if [ -z "${filled[$out]:-}" ]; then
+    rm -rf "$out"
+    mkdir -p "$out"
+  fi
   # Let the kernel finish the last run's writes and free its pages first, so no run pays for
   # another's.
   sync
@@ -255,6 +279,7 @@ run_one() {
   /usr/bin/time -f %M -o "$WORK/rss-last" "${command[@]}" >/dev/null
   end=$(date +%s%N)
   echo $((end - start)) >>"$WORK/times-$i"
+  [ -z "$tell_each_run" ] || say "    $(seconds $((end - start))) s  ${labels[$i]}, ${places[$i]}"
   cat "$WORK/rss-last" >>"$WORK/rss-$i"
   # shellcheck disable=SC2086 # three numbers
   check_output "$out" ${wanted[$i]} "${labels[$i]}"
@@ -323,6 +348,60 @@ if [ "$mode" = wine ]; then
   table "64-bit"
   printf '\n(Peak RSS under Wine is the Wine process, Wine'"'"'s own memory included.)\n'
   verdict "32-bit median / 64-bit median" "$(ratio "$(median <"$WORK/times-0")" "$(median <"$WORK/times-1")")" 1.30
+  exit 0
+fi
+
+if [ "$mode" = wine-files ]; then
+  [ -n "${WINEPREFIX:-}" ] || { say "bench: --wine-files needs dev.sh's Wine set-up: run ./dev.sh bench --wine-files"; exit 1; }
+  for exe in "$WIN32_SPLITTER" "$WIN32_REFERENCE"; do
+    [ -f "$exe" ] || { say "bench: $exe is missing: run ./dev.sh bench --wine-files (it builds them)"; exit 1; }
+  done
+  # Besides the input: the empty folder's pieces and a filled folder for each line count.
+  if [ "$(free_kib /dev/shm)" -lt $((3 * 1024 * 1024 + 512 * 1024)) ]; then
+    say "bench: /dev/shm needs about 3.5 GiB free besides the input (three sets of pieces)"
+    exit 1
+  fi
+  tell_each_run=1
+  wine32=(env WINELOADER=/usr/lib/wine/wine /usr/lib/wine/wine)
+  for n in $file_lines; do
+    want="$(vevidav_pieces "$lines" "$size" "$n") -"
+    # Both write the same names and bytes, so their runs into the filled folder share one: each
+    # run there replaces the pieces the one before left. The native build fills it first (Wine
+    # stores the code page 936 names as the same UTF-8 names).
+    again=$WORK/filled-$n
+    rm -rf "$again"
+    mkdir -p "$again"
+    "$SPLITTER" -n "$n" -d "$again" "$input" >/dev/null
+    # shellcheck disable=SC2086 # three numbers
+    check_output "$again" $want "vevidav-split filling $again"
+    filled[$again]=1
+    for place in empty filled; do
+      out=$WORK/out
+      [ $place = empty ] || out=$again
+      reference=$((${#labels[@]} + 1))
+      add "vevidav-split.exe, 32-bit" "$place" "wine vevidav-split.exe -n $n -d OUT FILE" "$out" "$want" $reference \
+        "${wine32[@]}" "$WIN32_SPLITTER" -n "$n" -d WOUT WFILE
+      add "reference-writer.exe, 32-bit" "$place" "wine reference-writer.exe $n FILE OUT" "$out" "$want" $reference \
+        "${wine32[@]}" "$WIN32_REFERENCE" "$n" WFILE WOUT
+    done
+  done
+  load_before=$(load)
+  run_rounds
+  printf '\n%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC'), $(machine), $(wine --version)"
+  printf 'load before %s, after %s; input %s bytes, %s CR LF lines; %s runs each, alternating; FILE and OUT on /dev/shm\n' \
+    "$load_before" "$(load)" "$size" "$lines" "$runs"
+  printf 'output: empty = a fresh folder each run, filled = a folder already holding the same pieces\n\n'
+  table "reference"
+  printf '\n'
+  for i in "${!labels[@]}"; do
+    [ "${bases[$i]}" != "$i" ] || continue
+    r=$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${bases[$i]}")")
+    if [ "${places[$i]}" = empty ]; then
+      verdict "${shown[$i]}, empty folder: median / reference's" "$r" 1.15
+    else
+      printf '%s, filled folder: median / reference'"'"'s: %s\n' "${shown[$i]}" "$r"
+    fi
+  done
   exit 0
 fi
 
