@@ -69,10 +69,8 @@ class InputFile {
   // The size at opening, for progress and to tell a file cut short: what a regular file holds
   // from where reading starts, 0 for anything else (nothing is known of a pipe's length).
   std::uint64_t Size() const { return size_; }
-  // Whether this is the file of `identity`; never for a pipe or a console.
-  bool Is(const FileIdentity& identity) const {
-    return file_ && has_identity_ && identity == identity_;
-  }
+  // Which file this is; none for a pipe or a console.
+  const FileIdentity* Identity() const { return file_ && has_identity_ ? &identity_ : nullptr; }
   void Close();
 
  private:
@@ -92,10 +90,10 @@ struct ExistingFile {
   enum class Kind { kNone, kReplaceable, kRefused };
   Kind kind = Kind::kNone;
   std::string refusal;
-  FileIdentity identity;
+  bool is_input = false;         // the name is the input's (its own or a hard link)
   std::uint32_t attributes = 0;  // Windows: kept on the file that replaces it
 };
-ExistingFile InspectExisting(const NativePath& path);
+ExistingFile InspectExisting(const NativePath& path, const InputFile* input);
 
 // A file written from its start, opened for nobody else meanwhile.
 class OutputFile {

@@ -212,7 +212,7 @@ void InputFile::Close() {
   has_identity_ = false;
 }
 
-ExistingFile InspectExisting(const NativePath& path) {
+ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
   ExistingFile existing;
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0) {
@@ -223,8 +223,10 @@ ExistingFile InspectExisting(const NativePath& path) {
     return existing;
   }
   existing.kind = ExistingFile::Kind::kRefused;
-  existing.identity = {static_cast<std::uint64_t>(info.st_dev),
-                       static_cast<std::uint64_t>(info.st_ino)};
+  const FileIdentity* input_identity = input ? input->Identity() : nullptr;
+  existing.is_input = input_identity != nullptr &&
+                      *input_identity == FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                                      static_cast<std::uint64_t>(info.st_ino)};
   if (S_ISLNK(info.st_mode)) {
     existing.refusal = kSymbolicLink;
   } else if (S_ISDIR(info.st_mode)) {

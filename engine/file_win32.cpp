@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <string>
@@ -249,7 +250,7 @@ void InputFile::Close() {
   has_identity_ = false;
 }
 
-ExistingFile InspectExisting(const NativePath& path) {
+ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
   ExistingFile existing;
   // No access asked and everything shared: this open disturbs nobody, the input included. A link
   // or junction is opened itself, not what it points to.
@@ -266,20 +267,35 @@ ExistingFile InspectExisting(const NativePath& path) {
     return existing;
   }
   existing.kind = ExistingFile::Kind::kRefused;
-  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
     existing.refusal = Reason(ERROR_ACCESS_DENIED);  // a device
-  } else if (!GetFileInformationByHandle(file.get(), &info)) {
-    existing.refusal = Reason(GetLastError());
-  } else if (info.dwFileAttributes &
-             (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    existing.identity = IdentityOf(info);
-    existing.refusal = Reason(ERROR_ACCESS_DENIED);
-  } else {
-    existing.identity = IdentityOf(info);
-    existing.attributes = info.dwFileAttributes;
-    existing.kind = ExistingFile::Kind::kReplaceable;
+    return existing;
   }
+  if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic)) {
+    existing.refusal = Reason(GetLastError());
+    return existing;
+  }
+  if (basic.FileAttributes &
+      (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    existing.refusal = Reason(ERROR_ACCESS_DENIED);
+    return existing;
+  }
+  existing.kind = ExistingFile::Kind::kReplaceable;
+  existing.attributes = basic.FileAttributes;
+  // The volume's serial costs a round trip to the system's mount manager (under Wine, to another
+  // process): the file index alone, which the file system gives at once, rules out almost every
+  // piece, and only a match is confirmed with the serial.
+  const FileIdentity* input_identity = input ? input->Identity() : nullptr;
+  IO_STATUS_BLOCK status{};
+  FILE_INTERNAL_INFORMATION internal{};
+  if (input_identity == nullptr ||
+      (NtQueryInformationFile(file.get(), &status, &internal, sizeof internal,
+                              FileInternalInformation) == 0 &&
+       static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) != input_identity->index))
+    return existing;
+  BY_HANDLE_FILE_INFORMATION info;
+  existing.is_input = GetFileInformationByHandle(file.get(), &info) && IdentityOf(info) == *input_identity;
   return existing;
 }
 

@@ -153,13 +153,12 @@ void PieceFiles::Start() {
     case OutputFile::Created::kExists:
       break;
   }
-  ExistingFile existing = InspectExisting(open_.path);
+  ExistingFile existing = InspectExisting(open_.path, &input_);
   if (existing.kind == ExistingFile::Kind::kRefused) {
     Fail(&open_, std::move(existing.refusal));
     return;
   }
-  open_.takes_input_name =
-      existing.kind == ExistingFile::Kind::kReplaceable && input_.Is(existing.identity);
+  open_.takes_input_name = existing.is_input;
   open_.attributes = existing.attributes;
   if (!NewTemporary(&open_, &reason)) Fail(&open_, std::move(reason));
 }

@@ -57,7 +57,7 @@ TEST(InspectExisting, RefusesWhatIsNoRegularFile) {
     OutputFile out;
     std::string reason;
     EXPECT_EQ(out.CreateNew(c.path, false, &reason), OutputFile::Created::kExists) << c.path;
-    ExistingFile existing = InspectExisting(c.path);
+    ExistingFile existing = InspectExisting(c.path, nullptr);
     EXPECT_EQ(existing.kind, ExistingFile::Kind::kRefused) << c.path;
     EXPECT_EQ(existing.refusal, c.refusal) << c.path;
   }

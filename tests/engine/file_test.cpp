@@ -140,11 +140,13 @@ TEST(InputFile, KnowsItselfByNameAndHardLink) {
   InputFile input;
   std::string reason;
   ASSERT_TRUE(input.Open(dir / "in", &reason)) << reason;
-  EXPECT_TRUE(input.Is(InspectExisting(dir / "in").identity));
-  EXPECT_TRUE(input.Is(InspectExisting(dir / "link").identity));
-  EXPECT_FALSE(input.Is(InspectExisting(dir / "copy").identity));
-  EXPECT_EQ(InspectExisting(dir / "missing").kind, ExistingFile::Kind::kNone);
-  EXPECT_FALSE(InputFile().Is(InspectExisting(dir / "in").identity));
+  EXPECT_TRUE(InspectExisting(dir / "in", &input).is_input);
+  EXPECT_TRUE(InspectExisting(dir / "link", &input).is_input);
+  EXPECT_FALSE(InspectExisting(dir / "copy", &input).is_input);
+  EXPECT_EQ(InspectExisting(dir / "missing", &input).kind, ExistingFile::Kind::kNone);
+  InputFile closed;
+  EXPECT_FALSE(InspectExisting(dir / "in", &closed).is_input);
+  EXPECT_FALSE(InspectExisting(dir / "in", nullptr).is_input);
 }
 
 // Sizes past 4 GiB stay whole (the 32-bit build counts in 64 bits). The file is sparse: instant.
@@ -193,10 +195,10 @@ TEST(InspectExisting, TellsWhatAPieceMayReplace) {
                                          fs::perms::others_write,
                   fs::perm_options::remove);
   fs::create_directory(dir / "folder");
-  EXPECT_EQ(InspectExisting(dir / "file").kind, ExistingFile::Kind::kReplaceable);
-  EXPECT_EQ(InspectExisting(dir / "missing").kind, ExistingFile::Kind::kNone);
+  EXPECT_EQ(InspectExisting(dir / "file", nullptr).kind, ExistingFile::Kind::kReplaceable);
+  EXPECT_EQ(InspectExisting(dir / "missing", nullptr).kind, ExistingFile::Kind::kNone);
   for (const char* name : {"read-only", "folder"}) {
-    ExistingFile existing = InspectExisting(dir / name);
+    ExistingFile existing = InspectExisting(dir / name, nullptr);
     EXPECT_EQ(existing.kind, ExistingFile::Kind::kRefused) << name;
     EXPECT_FALSE(existing.refusal.empty()) << name;
   }
@@ -353,7 +355,7 @@ TEST_P(StandardInputFileTest, SizeIsWhatIsLeftToRead) {
   std::string reason;
   ASSERT_TRUE(input.OpenStandardInput(&reason)) << reason;
   EXPECT_EQ(input.Size(), c.size);
-  EXPECT_TRUE(input.Is(InspectExisting(dir / "in.txt").identity));
+  EXPECT_TRUE(InspectExisting(dir / "in.txt", &input).is_input);
   char buffer[64];
   std::int64_t got = input.Read(buffer, sizeof buffer, &reason);
   ASSERT_GE(got, 0) << reason;
