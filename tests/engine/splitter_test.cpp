@@ -277,6 +277,18 @@ TEST_F(SplitterTest, OneSplitAtATimePerFolder) {
   EXPECT_EQ(ReadPieces(dir_ / "elsewhere"), (Pieces{"a", "b"}));
 }
 
+// What a killed split left of our temporary files goes with the next split into the folder;
+// names that only look alike stay.
+TEST_F(SplitterTest, RemovesTheTemporaryFilesOfAKilledSplit) {
+  for (const char* name : {"~vevidav-123.tmp", "~vevidav-old7.tmp"}) WriteBytes(out_ / name, "x");
+  for (const char* name : {"~vevidav-.tmp", "vevidav-1.tmp", "~vevidav-1.txt"})
+    WriteBytes(out_ / name, "mine");
+  EXPECT_TRUE(Split("a\r\nb", Options(1)).Succeeded());
+  EXPECT_EQ(ListDir(out_).size(), 5u);
+  for (const char* name : {"~vevidav-.tmp", "vevidav-1.tmp", "~vevidav-1.txt"})
+    EXPECT_EQ(ReadBytes(out_ / name), "mine");
+}
+
 // What a user must be told, at every block size: the notes do not depend on where blocks end.
 struct NotesCase {
   const char* name;
