@@ -13,9 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text as the console shows it.
-std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
-
 std::string Piece(std::int64_t number) { return Shown(PiecePath(NativePath(), number)); }
 
 // "1\r\n2\r\n…" up to `count`.

@@ -19,7 +19,10 @@ namespace vevidav {
 namespace {
 
 using ::vevidav::testing::ListDir;
+using ::vevidav::testing::MessageRecorder;
 using ::vevidav::testing::ReadBytes;
+using ::vevidav::testing::ReadPiecesAlone;
+using ::vevidav::testing::ShownMessage;
 using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
 
@@ -96,20 +99,6 @@ std::string InAll(const char* n) {
   return "\xA1\xAD\xA1\xAD\xB9\xB2 "s + n + " \xB8\xF6\xCE\xC4\xBC\xFE";  // ……共 N 个文件
 }
 
-struct Shown {
-  std::string message;
-  int style;
-  bool operator==(const Shown&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Shown& shown) {
-  return out << "[" << shown.message << "] style " << shown.style;
-}
-
-std::vector<Shown> shown_messages;
-void RecordMessage(const Text& message, int style) {
-  shown_messages.push_back({std::string(message.view()), style});
-}
-
 // The paths in the failure list; here plain names, so the text is the same on every system.
 SplitResult PiecesFailed(std::int64_t failed) {
   SplitResult result;
@@ -128,7 +117,7 @@ std::string Listed(int count) {
 struct DescribeCase {
   const char* name;
   SplitResult result;
-  Shown report;
+  ShownMessage report;
 };
 
 void PrintTo(const DescribeCase& c, std::ostream* out) { *out << c.name; }
@@ -137,7 +126,7 @@ class DescribeSplitTest : public ::testing::TestWithParam<DescribeCase> {};
 
 TEST_P(DescribeSplitTest, SaysWhatHappened) {
   SplitReport report = DescribeSplit("C:\\in.txt", NativePath("out"), GetParam().result);
-  EXPECT_EQ((Shown{std::string(report.message.view()), report.style}), GetParam().report);
+  EXPECT_EQ((ShownMessage{std::string(report.message.view()), report.style}), GetParam().report);
 }
 
 SplitResult InputFailed(SplitResult result) {
@@ -215,21 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SplitIntoDirectoryTest : public ::testing::Test {
  protected:
-  SplitIntoDirectoryTest() {
-    fs::create_directory(out_);
-    shown_messages.clear();
-    SetShowMessageHook(RecordMessage);
-  }
-  ~SplitIntoDirectoryTest() override { SetShowMessageHook(nullptr); }
+  SplitIntoDirectoryTest() { fs::create_directory(out_); }
 
-  std::vector<std::string> Pieces() {
-    std::vector<std::string> pieces;
-    for (std::int64_t k = 1; fs::exists(PiecePath(out_, k)); ++k)
-      pieces.push_back(ReadBytes(PiecePath(out_, k)));
-    EXPECT_EQ(ListDir(out_).size(), pieces.size());
-    return pieces;
-  }
-
+  MessageRecorder shown_;
   TempDir dir_;
   NativePath input_ = dir_ / "input.txt";
   Text input_text_ = TextFromPath(input_);
@@ -260,8 +237,8 @@ TEST_P(SplitCommandCaseTest, ShowsOneMessageAndWritesThePieces) {
   SplitIntoDirectory(c.input == Input::kEmptyPath ? Text() : input_text_, c.count, out_);
   std::string message = c.message;
   if (message == kCannotRead) message += std::string(input_text_.view());
-  EXPECT_EQ(shown_messages, (std::vector<Shown>{{message, c.style}}));
-  EXPECT_EQ(Pieces(), c.pieces);
+  EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{message, c.style}}));
+  EXPECT_EQ(ReadPiecesAlone(out_), c.pieces);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,7 +288,7 @@ TEST_F(SplitIntoDirectoryTest, PieceFailureIsListed) {
   fs::create_directory(PiecePath(out_, 1));
   SplitIntoDirectory(input_text_, "2", out_);
   std::string listed = "\r\n" + std::string(TextFromPath(PiecePath(out_, 1)).view());
-  EXPECT_EQ(shown_messages, (std::vector<Shown>{{kNotWritten + listed, 48}}));
+  EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{kNotWritten + listed, 48}}));
   EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "c\r\nd");
 }
 
@@ -321,8 +298,9 @@ TEST_F(SplitIntoDirectoryTest, AnInputThatIsAPieceWithAZeroByteIsKeptAndNamed) {
   const std::string utf16 = "a\0\r\0\n\0b\0"s;
   WriteBytes(PiecePath(out_, 1), utf16);
   SplitIntoDirectory(TextFromPath(PiecePath(out_, 1)), "3000", out_);
-  EXPECT_EQ(shown_messages,
-            (std::vector<Shown>{{kDone + "\r\n" + kKeptFirst + "\r\n\r\n" + ZeroNote("2", "7"), 48}}));
+  EXPECT_EQ(shown_.messages(),
+            (std::vector<ShownMessage>{
+                {kDone + "\r\n" + kKeptFirst + "\r\n\r\n" + ZeroNote("2", "7"), 48}}));
   NativePath kept = PiecePath(out_, 1);
   kept += ".bak";
   EXPECT_EQ(ReadBytes(kept), utf16);
@@ -335,9 +313,9 @@ TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
   ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
   SplitIntoDirectory(input_text_, "1", out_);
   std::string folder(TextFromPath(out_).view());
-  EXPECT_EQ(shown_messages, (std::vector<Shown>{{kFolderBusy + folder, 48}}));
+  EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{kFolderBusy + folder, 48}}));
   other.Unlock();
-  EXPECT_EQ(Pieces(), std::vector<std::string>{});
+  EXPECT_EQ(ReadPiecesAlone(out_), std::vector<std::string>{});
 }
 
 #ifdef _WIN32
@@ -374,9 +352,8 @@ TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
     WriteBytes(input_, c.content);
     c.prepare();
     testing::SeenBox box;
-    std::thread closer([&] {
-      box = testing::CloseMessageBox(GetCurrentProcessId(), "\xD0\xC5\xCF\xA2\xA3\xBA");  // 信息：
-    });
+    std::thread closer(
+        [&] { box = testing::CloseMessageBox(GetCurrentProcessId(), testing::kInfoCaption); });
     SplitIntoDirectory(input_text_, "1", out_);
     closer.join();
     other.reset();
@@ -415,7 +392,7 @@ TEST_F(SplitIntoDirectoryTest, ZeroCountWithATextIsFatal) {
   std::string shown;
   auto result = testing::RunChild("split_by_zero", [&](unsigned long pid) {
 #ifdef _WIN32
-    shown = testing::CloseMessageBox(pid, "\xB4\xED\xCE\xF3").text;  // 错误
+    shown = testing::CloseMessageBox(pid, testing::kErrorCaption).text;
 #else
     (void)pid;
 #endif

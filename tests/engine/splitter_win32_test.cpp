@@ -14,6 +14,7 @@ namespace {
 
 using ::vevidav::testing::HeldFile;
 using ::vevidav::testing::ListDir;
+using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
 using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
@@ -26,12 +27,7 @@ class SplitterOnWindows : public ::testing::Test {
  protected:
   SplitterOnWindows() { fs::create_directory(out_); }
 
-  SplitResult Split(std::int64_t n, std::size_t block_size = kDefaultBlockSize) {
-    SplitOptions options;
-    options.lines_per_piece = n;
-    options.block_size = block_size;
-    return SplitFile(input_, out_, options);
-  }
+  SplitResult Split(std::int64_t n) { return SplitFile(input_, out_, Options(n)); }
 
   TempDir dir_;
   NativePath input_ = dir_ / "input.txt";
@@ -89,9 +85,7 @@ TEST_F(SplitterOnWindows, FolderNameOutsideTheAnsiCodePage) {
   NativePath folder = dir_ / L"\u03A9\u00E9\uD55C\u0151\u65E5\u672C";
   fs::create_directory(folder);
   WriteBytes(input_, "a\r\nb\r\nc");
-  SplitOptions options;
-  options.lines_per_piece = 2;
-  SplitResult result = SplitFile(input_, folder, options);
+  SplitResult result = SplitFile(input_, folder, Options(2));
   EXPECT_TRUE(result.Succeeded()) << (result.first_failures.empty()
                                           ? ""
                                           : result.first_failures[0].reason);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,46 @@ void WriteSparse(const NativePath& path, const std::string& head, std::uint64_t 
 // The names in a folder, sorted.
 std::vector<NativePath> ListDir(const NativePath& dir);
 
+// The options of a split into pieces of `n` lines read in blocks of `block_size`, for tables of
+// cases.
+inline SplitOptions Options(std::int64_t n, std::size_t block_size = kDefaultBlockSize) {
+  SplitOptions options;
+  options.lines_per_piece = n;
+  options.block_size = block_size;
+  return options;
+}
+
+// The pieces in `dir` under `stem` (the default name when empty), from piece 1 up to the first
+// number that is not there.
+std::vector<std::string> ReadPieces(const NativePath& dir,
+                                    const NativePath::string_type& stem = {});
+// As ReadPieces, for a folder that must hold the pieces and nothing else: anything more fails the
+// test.
+std::vector<std::string> ReadPiecesAlone(const NativePath& dir,
+                                         const NativePath::string_type& stem = {});
+
+// A message as ShowMessage was asked to show it.
+struct ShownMessage {
+  std::string message;
+  int style = 0;
+  bool operator==(const ShownMessage&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ShownMessage& shown);
+
+// For its scope, ShowMessage records its messages here instead of showing a box. One at a time.
+class MessageRecorder {
+ public:
+  MessageRecorder();
+  ~MessageRecorder();
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+  // The messages so far, oldest first.
+  std::vector<ShownMessage> messages() const;
+
+ private:
+  std::vector<ShownMessage> messages_;
+};
+
 // Splits the file at `input` with every block read through `read` (given the open file), so that
 // a read can fail part-way or the file end early, which no file on the test machines does.
 using ReadBlock = std::function<std::int64_t(InputFile& input, char* buffer, std::size_t size,
@@ -93,10 +134,25 @@ HWND WatchForTopWindow(unsigned long pid, const std::function<bool(HWND)>& match
 // `pid` is a child, ends the child so that nothing waits on it.
 HWND WaitForTopWindow(unsigned long pid, const std::function<bool(HWND)>& matches,
                       const std::string& what, std::chrono::milliseconds timeout = kWindowDeadline);
+
+// What the program shows, as the tests expect to see it: the main window's title, the status
+// bar's notice, and the captions of ShowMessage's boxes and of the runtime error box.
+inline constexpr char kTitle[] = "Vevidav byRedivez v20.04.23";
+// 提示：分割后的文件保存在本程序所在的文件夹
+inline constexpr char kNotice[] =
+    "\xCC\xE1\xCA\xBE\xA3\xBA\xB7\xD6\xB8\xEE\xBA\xF3\xB5\xC4\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xD4"
+    "\xDA"
+    "\xB1\xBE\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0";
+inline constexpr char kInfoCaption[] = "\xD0\xC5\xCF\xA2\xA3\xBA";  // 信息：
+inline constexpr char kErrorCaption[] = "\xB4\xED\xCE\xF3";         // 错误
+// WaitForTopWindow for the main window of process `pid`.
+HWND WaitForMainWindow(unsigned long pid);
+
 // Ends process `pid` if it is another process still running.
 void EndChild(unsigned long pid);
 std::string WindowClass(HWND window);
-std::string WindowTitle(HWND window);
+// The text of any window, ANSI and whole; another process's window is not sent a message for it.
+std::string WindowText(HWND window);
 
 // An existing file held open by the test with the given access and share mode, as another
 // program would hold it; closed at the end of the scope.
