@@ -202,15 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
             {kNotWritten + Listed(1) + "\r\n" + kKeptFirst + "\r\n\r\n" + RejectedNote("1"), 48}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SplitIntoDirectoryTest : public ::testing::Test {
+class SplitIntoDirectoryTest : public testing::InputAndOutputTest {
  protected:
-  SplitIntoDirectoryTest() { fs::create_directory(out_); }
-
   MessageRecorder shown_;
-  TempDir dir_;
-  NativePath input_ = dir_ / "input.txt";
   Text input_text_ = TextFromPath(input_);
-  NativePath out_ = dir_ / "out";
 };
 
 enum class Input { kNone, kFile, kFolder, kEmptyPath };

@@ -19,7 +19,6 @@ using ::vevidav::testing::ListDir;
 using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
 using ::vevidav::testing::ReadPiecesAlone;
-using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
 
 namespace fs = std::filesystem;
@@ -30,19 +29,12 @@ Pieces WholeTextPieces(const std::string& content, std::int64_t n) {
   return testing::SplitModel(content, testing::Rules(n)).Bytes();
 }
 
-// An input and an output folder of their own.
-class SplitterTest : public ::testing::Test {
+class SplitterTest : public testing::InputAndOutputTest {
  protected:
-  SplitterTest() { fs::create_directory(out_); }
-
   SplitResult Split(const std::string& content, const SplitOptions& options) {
     WriteBytes(input_, content);
     return SplitFile(input_, out_, options);
   }
-
-  TempDir dir_;
-  NativePath input_ = dir_ / "input.txt";
-  NativePath out_ = dir_ / "out";
 };
 
 std::string Lines(int from, int to, bool final_line_end) {

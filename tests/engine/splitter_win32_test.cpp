@@ -16,22 +16,15 @@ using ::vevidav::testing::HeldFile;
 using ::vevidav::testing::ListDir;
 using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
-using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class SplitterOnWindows : public ::testing::Test {
+class SplitterOnWindows : public testing::InputAndOutputTest {
  protected:
-  SplitterOnWindows() { fs::create_directory(out_); }
-
   SplitResult Split(std::int64_t n) { return SplitFile(input_, out_, Options(n)); }
-
-  TempDir dir_;
-  NativePath input_ = dir_ / "input.txt";
-  NativePath out_ = dir_ / "out";
 };
 
 TEST_F(SplitterOnWindows, InputHeldOpenForWritingIsNotRead) {

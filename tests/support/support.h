@@ -1,7 +1,10 @@
 #pragma once
 // Test helpers shared by every test executable.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -68,6 +71,17 @@ class TempDir {
 
  private:
   NativePath path_;
+};
+
+// A test with a fresh folder of its own holding the path of an input (not written yet) and an
+// empty folder for the pieces.
+class InputAndOutputTest : public ::testing::Test {
+ protected:
+  InputAndOutputTest() { std::filesystem::create_directory(out_); }
+
+  TempDir dir_;
+  NativePath input_ = dir_ / "input.txt";
+  NativePath out_ = dir_ / "out";
 };
 
 std::string ReadBytes(const NativePath& path);
