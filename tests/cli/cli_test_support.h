@@ -26,9 +26,6 @@ inline cli::Argument Arg(const std::string& utf8) {
   return NativePath(std::u8string(utf8.begin(), utf8.end())).native();
 }
 
-// A path as the program writes it to the console.
-inline std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
-
 // Console text as the tests expect it: Windows writes "\r\n" for "\n" to a text-mode stream.
 inline std::string Lines(std::string text) {
 #ifdef _WIN32

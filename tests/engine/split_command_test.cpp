@@ -20,8 +20,10 @@ namespace {
 
 using ::vevidav::testing::ListDir;
 using ::vevidav::testing::MessageRecorder;
+using ::vevidav::testing::PieceName;
 using ::vevidav::testing::ReadBytes;
 using ::vevidav::testing::ReadPiecesAlone;
+using ::vevidav::testing::Shown;
 using ::vevidav::testing::ShownMessage;
 using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
@@ -52,10 +54,6 @@ const std::string kFolderBusy =
     "\xBC\xFE\xBC\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xC7\xEB\xB5\xC8\xCB\xFC\xCD\xEA\xB3\xC9\xBA\xF3"
     "\xD4\xD9\xCA\xD4\xA3\xBA";
 const std::string kPiece = "\xCA\xB5\xCA\xB1\xBF\xE2\xB4\xE6";  // 实时库存
-// A piece's name as messages show it: code page 936 on such a system, UTF-8 on Linux.
-std::string PieceName(std::int64_t number) {
-  return std::string(TextFromPath(PiecePath(NativePath(), number)).view());
-}
 // 原来的 实时库存1.txt 已另存为 实时库存1.txt.bak
 const std::string kKeptFirst = "\xD4\xAD\xC0\xB4\xB5\xC4 " + PieceName(1) +
                                " \xD2\xD1\xC1\xED\xB4\xE6\xCE\xAA " + PieceName(1) + ".bak";
@@ -282,7 +280,7 @@ TEST_F(SplitIntoDirectoryTest, PieceFailureIsListed) {
   WriteBytes(input_, "a\r\nb\r\nc\r\nd");
   fs::create_directory(PiecePath(out_, 1));
   SplitIntoDirectory(input_text_, "2", out_);
-  std::string listed = "\r\n" + std::string(TextFromPath(PiecePath(out_, 1)).view());
+  std::string listed = "\r\n" + Shown(PiecePath(out_, 1));
   EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{kNotWritten + listed, 48}}));
   EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "c\r\nd");
 }
@@ -307,7 +305,7 @@ TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
   FolderLock other;
   ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
   SplitIntoDirectory(input_text_, "1", out_);
-  std::string folder(TextFromPath(out_).view());
+  std::string folder = Shown(out_);
   EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{kFolderBusy + folder, 48}}));
   other.Unlock();
   EXPECT_EQ(ReadPiecesAlone(out_), std::vector<std::string>{});
@@ -318,7 +316,7 @@ TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
 TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
   if (GetACP() != 936) GTEST_SKIP() << "ANSI code page is not 936";
   SetShowMessageHook(nullptr);
-  const std::string piece2(TextFromPath(PiecePath(out_, 2)).view());
+  const std::string piece2 = Shown(PiecePath(out_, 2));
   struct Case {
     const char* name;
     std::string content;
@@ -334,7 +332,7 @@ TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
          other = std::make_unique<FolderLock>();
          ASSERT_EQ(other->Lock(out_), FolderLock::Outcome::kHeld);
        },
-       kFolderBusy + std::string(TextFromPath(out_).view())},
+       kFolderBusy + Shown(out_)},
       {"ReadOnlyPiece", "a\r\nb\r\nc",
        [&] {
          WriteBytes(PiecePath(out_, 2), "old");

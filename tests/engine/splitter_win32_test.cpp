@@ -59,7 +59,7 @@ TEST_F(SplitterOnWindows, PieceNamesInTheAnsiCodePage) {
   Split(1);
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  std::string pattern = std::string(TextFromPath(out_).view()) + "\\*.txt";
+  std::string pattern = testing::Shown(out_) + "\\*.txt";
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   ASSERT_NE(search, INVALID_HANDLE_VALUE);
   do names.emplace_back(found.cFileName);

@@ -92,6 +92,12 @@ void WriteSparse(const NativePath& path, const std::string& head, std::uint64_t 
 // The names in a folder, sorted.
 std::vector<NativePath> ListDir(const NativePath& dir);
 
+// A path as the program shows it in its messages and on the console: code page 936 on such a
+// system, UTF-8 on Linux.
+inline std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
+// A piece's name, without a folder, as the program shows it.
+inline std::string PieceName(std::int64_t number) { return Shown(PiecePath(NativePath(), number)); }
+
 // The options of a split into pieces of `n` lines read in blocks of `block_size`, for tables of
 // cases.
 inline SplitOptions Options(std::int64_t n, std::size_t block_size = kDefaultBlockSize) {
