@@ -164,7 +164,6 @@ TEST(ShowMessage, ShowsATaskModalOwnerlessBox) {
           GetCurrentProcessId(),
           [](HWND window) { return testing::WindowClass(window) == "#32770"; }, "the message box");
       other_enabled_meanwhile = IsWindowEnabled(other);
-      // 信息：
       box = testing::CloseMessageBox(GetCurrentProcessId(), testing::kInfoCaption);
     });
     ShowMessage("\xB7\xD6\xB8\xEE\xCD\xEA\xB3\xC9", c.style);  // 分割完成
