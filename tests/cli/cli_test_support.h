@@ -21,7 +21,7 @@ inline NativePath BuiltProgram(const char* path) {
 inline NativePath SplitProgram() { return BuiltProgram(VEVIDAV_SPLIT_PATH); }
 inline NativePath StocklistProgram() { return BuiltProgram(MAKE_STOCKLIST_PATH); }
 
-// An argument written as UTF-8, as the system hands it over.
+// An argument written as UTF-8 in a table, as the system hands it over (UTF-16 on Windows).
 inline cli::Argument Arg(const std::string& utf8) {
   return NativePath(std::u8string(utf8.begin(), utf8.end())).native();
 }

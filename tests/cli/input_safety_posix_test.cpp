@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/splitter.h"
 #include "tests/cli/cli_test_support.h"
@@ -115,11 +116,9 @@ TEST_F(InputSafetyTest, AReaderOfAnOldPieceKeepsIt) {
            ShellQuoted(dir_.path()) + " -"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Full pieces have no line end after their last line; the last piece ends with one.
+  const std::vector<std::string> pieces = ReadPieces(dir_.path());
   std::string joined;
-  for (std::int64_t k = 1; std::filesystem::exists(PiecePath(dir_.path(), k)); ++k) {
-    if (k > 1) joined += "\r\n";
-    joined += ReadBytes(PiecePath(dir_.path(), k));
-  }
+  for (std::size_t k = 0; k < pieces.size(); ++k) joined += (k > 0 ? "\r\n" : "") + pieces[k];
   // A last piece that is a full one leaves out the input's final line end.
   EXPECT_TRUE(joined == *stock_ || joined + "\r\n" == *stock_)
       << "the pieces do not join up to the input";

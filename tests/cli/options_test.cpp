@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_test_support.h"
+
 namespace vevidav::cli {
 namespace {
 
-// Arguments written as UTF-8 in the tables, handed over as the system would (UTF-16 on Windows).
-Argument Arg(const char* utf8) {
-  return NativePath(std::u8string(reinterpret_cast<const char8_t*>(utf8))).native();
-}
+using testing::Arg;
 
 std::vector<Argument> Args(const std::vector<const char*>& utf8) {
   std::vector<Argument> args;

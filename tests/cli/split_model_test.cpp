@@ -161,15 +161,10 @@ TEST(ModelTest, GivesTheSplitterPiecesWithoutOptions) {
     }
     WriteBytes(input, content);
     std::int64_t n = 1 + pick(4);
-    SplitOptions options;
-    options.lines_per_piece = n;
-    options.block_size = 1 + static_cast<std::size_t>(pick(16));
-    ASSERT_TRUE(SplitFile(input, out, options).Succeeded());
-    std::vector<std::string> pieces;
-    for (std::int64_t k = 1; fs::exists(PiecePath(out, k)); ++k) {
-      pieces.push_back(ReadBytes(PiecePath(out, k)));
-      fs::remove(PiecePath(out, k));
-    }
+    const std::size_t block = 1 + static_cast<std::size_t>(pick(16));
+    ASSERT_TRUE(SplitFile(input, out, Options(n, block)).Succeeded());
+    const std::vector<std::string> pieces = ReadPieces(out);
+    for (std::int64_t k = 1; k <= std::ssize(pieces); ++k) fs::remove(PiecePath(out, k));
     ASSERT_EQ(pieces, SplitModel(content, Rules(n)).Bytes())
         << ::testing::PrintToString(content) << " -n " << n;
   }

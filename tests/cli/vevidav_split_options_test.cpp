@@ -15,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
-
 // A stock list in code page 936: 编号,商品名称,数量 then rows of 苹果, 香蕉 and plain ones.
 const std::string kStock =
     "\xB1\xE0\xBA\xC5,\xC9\xCC\xC6\xB7\xC3\xFB\xB3\xC6,\xCA\xFD\xC1\xBF\r\n"
@@ -218,11 +216,7 @@ class OptionRunTest : public ::testing::TestWithParam<OptionRun> {
     auto count = static_cast<std::int64_t>(model.pieces.size());
     EXPECT_EQ(run.exit_code, 0) << run.err;
 
-    std::vector<std::string> pieces;
-    for (std::int64_t k = 1; fs::exists(PiecePath(out_, stem, k)); ++k)
-      pieces.push_back(ReadBytes(PiecePath(out_, stem, k)));
-    ExpectSamePieces(pieces, model.Bytes());
-    EXPECT_EQ(ListDir(out_).size(), pieces.size()) << "files besides the pieces";
+    ExpectSamePieces(ReadPiecesAlone(out_, stem), model.Bytes());
 
     std::string out;
     if (verbose) {

@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text as the console shows it.
-std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
-
-std::string Piece(std::int64_t number) { return Shown(PiecePath(NativePath(), number)); }
-
 // "1\r\n2\r\n…" up to `count`.
 std::string NumberedLines(int count) {
   std::string text;
@@ -74,7 +69,8 @@ TEST_F(VevidavSplitTest, SplitsAGeneratedStockListIntoExactPieces) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "vevidav-split: 5 pieces of up to 1000 lines written to " + Shown(out_) +
-                         " (" + Piece(1) + " " + Shown(NativePath(u8"…")) + " " + Piece(5) + ")\n");
+                         " (" + PieceName(1) + " " + Shown(NativePath(u8"…")) + " " + PieceName(5) +
+                         ")\n");
 
   std::vector<NativePath> names;
   for (int k = 1; k <= 5; ++k) {
@@ -97,8 +93,8 @@ TEST_F(VevidavSplitTest, WritesPiecesOf3000LinesIntoTheCurrentFolderByDefault) {
   ProcessResult run = Split({input_.filename().native()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "vevidav-split: 2 pieces of up to 3000 lines written to " +
-                         Shown(std::filesystem::current_path()) + " (" + Piece(1) + " " +
-                         Shown(NativePath(u8"…")) + " " + Piece(2) + ")\n");
+                         Shown(std::filesystem::current_path()) + " (" + PieceName(1) + " " +
+                         Shown(NativePath(u8"…")) + " " + PieceName(2) + ")\n");
   std::string all = NumberedLines(3000);
   EXPECT_EQ(ReadBytes(dir_ / PiecePath(NativePath(), 1)), all.substr(0, all.size() - 2));
   EXPECT_EQ(ReadBytes(dir_ / PiecePath(NativePath(), 2)), "3001\r\n");
@@ -127,9 +123,9 @@ TEST_P(SmallInputTest, SaysWhatWasWritten) {
     ExpectNothingWritten();
     return;
   }
-  std::string names = Piece(1);
+  std::string names = PieceName(1);
   if (c.pieces.size() > 1) {
-    names += " " + Shown(NativePath(u8"…")) + " " + Piece(static_cast<int>(c.pieces.size()));
+    names += " " + Shown(NativePath(u8"…")) + " " + PieceName(static_cast<int>(c.pieces.size()));
   }
   EXPECT_EQ(run.out, "vevidav-split: " + std::to_string(c.pieces.size()) +
                          (c.pieces.size() == 1 ? " piece" : " pieces") +
@@ -334,9 +330,9 @@ TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
   ProcessResult run = Split({Arg("-n2"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "vevidav-split: 1 piece of up to 2 lines written to " + Shown(out_) + " (" +
-                         Piece(1) + ")\n");
-  EXPECT_EQ(run.err, "vevidav-split: note: " + Piece(2) + " " + Shown(NativePath(u8"…")) + " " +
-                         Piece(3) + " in " + Shown(out_) +
+                         PieceName(1) + ")\n");
+  EXPECT_EQ(run.err, "vevidav-split: note: " + PieceName(2) + " " + Shown(NativePath(u8"…")) + " " +
+                         PieceName(3) + " in " + Shown(out_) +
                          " are left from an earlier split, not part of this one: delete them "
                          "before importing\n"
                          "vevidav-split: note: 1 CR LF follows a single high byte and was not "
@@ -348,7 +344,7 @@ TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
   fs::remove(PiecePath(out_, 3));
   run = Split({Arg("-n2"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "vevidav-split: note: " + Piece(2) + " in " + Shown(out_) +
+  EXPECT_EQ(run.err, "vevidav-split: note: " + PieceName(2) + " in " + Shown(out_) +
                          " is left from an earlier split, not part of this one: delete it before "
                          "importing\n"
                          "vevidav-split: note: no CR LF line end in the file (only LF or CR): it "
@@ -362,8 +358,8 @@ TEST_F(VevidavSplitTest, TheInputAsAPieceIsUnchangedOrKept) {
   std::filesystem::create_directory(PiecePath(out_, 2));
   ProcessResult run = Split({Arg("-n2"), Arg("-d"), out_.native(), PiecePath(out_, 1).native()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find(Piece(1) + "': not put in place: the split did not complete, the file "
-                                    "is unchanged\n"),
+  EXPECT_NE(run.err.find(PieceName(1) + "': not put in place: the split did not complete, the file "
+                                        "is unchanged\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), NumberedLines(4));
@@ -374,8 +370,8 @@ TEST_F(VevidavSplitTest, TheInputAsAPieceIsUnchangedOrKept) {
   WriteBytes(PiecePath(out_, 1), utf16);
   run = Split({Arg("-n2"), Arg("-d"), out_.native(), PiecePath(out_, 1).native()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.err.find("vevidav-split: the original " + Piece(1) + " is kept as " + Piece(1) +
-                         ".bak\n"),
+  EXPECT_NE(run.err.find("vevidav-split: the original " + PieceName(1) + " is kept as " +
+                         PieceName(1) + ".bak\n"),
             std::string::npos)
       << run.err;
   NativePath kept = PiecePath(out_, 1);

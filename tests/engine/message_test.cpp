@@ -62,16 +62,11 @@ TEST(RuntimeErrorText, BuildsTheBoxLines) {
     EXPECT_EQ(RuntimeErrorText(c.message, c.code, c.place1, c.place2).view(), c.expected);
 }
 
-std::vector<std::pair<std::string, int>> recorded;
-void Record(const Text& message, int style) { recorded.emplace_back(message.view(), style); }
-
 TEST(ShowMessage, GoesThroughTheHookWithTheCallersStyle) {
-  recorded.clear();
-  SetShowMessageHook(&Record);
+  testing::MessageRecorder recorder;
   ShowMessage("a", 0);
   ShowMessage("b", kStyleExclamation);
-  SetShowMessageHook(nullptr);
-  EXPECT_EQ(recorded, (std::vector<std::pair<std::string, int>>{{"a", 0}, {"b", 48}}));
+  EXPECT_EQ(recorder.messages(), (std::vector<testing::ShownMessage>{{"a", 0}, {"b", 48}}));
 }
 
 VEVIDAV_CHILD(remainder_by_zero) {
@@ -105,7 +100,7 @@ FatalRun RunFatalChild(const std::string& name) {
 #ifdef _WIN32
   testing::SeenBox box;
   run.process = testing::RunChild(name, [&](unsigned long pid) {
-    box = testing::CloseMessageBox(pid, "\xB4\xED\xCE\xF3");  // 错误
+    box = testing::CloseMessageBox(pid, testing::kErrorCaption);
   });
   EXPECT_TRUE(box.found) << "no runtime error box";
   EXPECT_FALSE(box.has_owner);
@@ -142,7 +137,7 @@ TEST(ReportRuntimeError, MemoryFailureNamesTheSizeAskedFor) {
 TEST(ReportRuntimeError, EndsThroughTheInstalledHook) {
 #ifdef _WIN32
   auto result = testing::RunChild("fatal_end_hook", [](unsigned long pid) {
-    testing::CloseMessageBox(pid, "\xB4\xED\xCE\xF3");
+    testing::CloseMessageBox(pid, testing::kErrorCaption);
   });
 #else
   auto result = testing::RunChild("fatal_end_hook");
@@ -169,8 +164,7 @@ TEST(ShowMessage, ShowsATaskModalOwnerlessBox) {
           GetCurrentProcessId(),
           [](HWND window) { return testing::WindowClass(window) == "#32770"; }, "the message box");
       other_enabled_meanwhile = IsWindowEnabled(other);
-      // 信息：
-      box = testing::CloseMessageBox(GetCurrentProcessId(), "\xD0\xC5\xCF\xA2\xA3\xBA");
+      box = testing::CloseMessageBox(GetCurrentProcessId(), testing::kInfoCaption);
     });
     ShowMessage("\xB7\xD6\xB8\xEE\xCD\xEA\xB3\xC9", c.style);  // 分割完成
     closer.join();

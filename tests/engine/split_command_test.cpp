@@ -19,7 +19,12 @@ namespace vevidav {
 namespace {
 
 using ::vevidav::testing::ListDir;
+using ::vevidav::testing::MessageRecorder;
+using ::vevidav::testing::PieceName;
 using ::vevidav::testing::ReadBytes;
+using ::vevidav::testing::ReadPiecesAlone;
+using ::vevidav::testing::Shown;
+using ::vevidav::testing::ShownMessage;
 using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
 
@@ -49,10 +54,6 @@ const std::string kFolderBusy =
     "\xBC\xFE\xBC\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xC7\xEB\xB5\xC8\xCB\xFC\xCD\xEA\xB3\xC9\xBA\xF3"
     "\xD4\xD9\xCA\xD4\xA3\xBA";
 const std::string kPiece = "\xCA\xB5\xCA\xB1\xBF\xE2\xB4\xE6";  // 实时库存
-// A piece's name as messages show it: code page 936 on such a system, UTF-8 on Linux.
-std::string PieceName(std::int64_t number) {
-  return std::string(TextFromPath(PiecePath(NativePath(), number)).view());
-}
 // 原来的 实时库存1.txt 已另存为 实时库存1.txt.bak
 const std::string kKeptFirst = "\xD4\xAD\xC0\xB4\xB5\xC4 " + PieceName(1) +
                                " \xD2\xD1\xC1\xED\xB4\xE6\xCE\xAA " + PieceName(1) + ".bak";
@@ -96,20 +97,6 @@ std::string InAll(const char* n) {
   return "\xA1\xAD\xA1\xAD\xB9\xB2 "s + n + " \xB8\xF6\xCE\xC4\xBC\xFE";  // ……共 N 个文件
 }
 
-struct Shown {
-  std::string message;
-  int style;
-  bool operator==(const Shown&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Shown& shown) {
-  return out << "[" << shown.message << "] style " << shown.style;
-}
-
-std::vector<Shown> shown_messages;
-void RecordMessage(const Text& message, int style) {
-  shown_messages.push_back({std::string(message.view()), style});
-}
-
 // The paths in the failure list; here plain names, so the text is the same on every system.
 SplitResult PiecesFailed(std::int64_t failed) {
   SplitResult result;
@@ -128,7 +115,7 @@ std::string Listed(int count) {
 struct DescribeCase {
   const char* name;
   SplitResult result;
-  Shown report;
+  ShownMessage report;
 };
 
 void PrintTo(const DescribeCase& c, std::ostream* out) { *out << c.name; }
@@ -137,7 +124,7 @@ class DescribeSplitTest : public ::testing::TestWithParam<DescribeCase> {};
 
 TEST_P(DescribeSplitTest, SaysWhatHappened) {
   SplitReport report = DescribeSplit("C:\\in.txt", NativePath("out"), GetParam().result);
-  EXPECT_EQ((Shown{std::string(report.message.view()), report.style}), GetParam().report);
+  EXPECT_EQ((ShownMessage{std::string(report.message.view()), report.style}), GetParam().report);
 }
 
 SplitResult InputFailed(SplitResult result) {
@@ -213,27 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
             {kNotWritten + Listed(1) + "\r\n" + kKeptFirst + "\r\n\r\n" + RejectedNote("1"), 48}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SplitIntoDirectoryTest : public ::testing::Test {
+class SplitIntoDirectoryTest : public testing::InputAndOutputTest {
  protected:
-  SplitIntoDirectoryTest() {
-    fs::create_directory(out_);
-    shown_messages.clear();
-    SetShowMessageHook(RecordMessage);
-  }
-  ~SplitIntoDirectoryTest() override { SetShowMessageHook(nullptr); }
-
-  std::vector<std::string> Pieces() {
-    std::vector<std::string> pieces;
-    for (std::int64_t k = 1; fs::exists(PiecePath(out_, k)); ++k)
-      pieces.push_back(ReadBytes(PiecePath(out_, k)));
-    EXPECT_EQ(ListDir(out_).size(), pieces.size());
-    return pieces;
-  }
-
-  TempDir dir_;
-  NativePath input_ = dir_ / "input.txt";
+  MessageRecorder shown_;
   Text input_text_ = TextFromPath(input_);
-  NativePath out_ = dir_ / "out";
 };
 
 enum class Input { kNone, kFile, kFolder, kEmptyPath };
@@ -260,8 +230,8 @@ TEST_P(SplitCommandCaseTest, ShowsOneMessageAndWritesThePieces) {
   SplitIntoDirectory(c.input == Input::kEmptyPath ? Text() : input_text_, c.count, out_);
   std::string message = c.message;
   if (message == kCannotRead) message += std::string(input_text_.view());
-  EXPECT_EQ(shown_messages, (std::vector<Shown>{{message, c.style}}));
-  EXPECT_EQ(Pieces(), c.pieces);
+  EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{message, c.style}}));
+  EXPECT_EQ(ReadPiecesAlone(out_), c.pieces);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,8 +280,8 @@ TEST_F(SplitIntoDirectoryTest, PieceFailureIsListed) {
   WriteBytes(input_, "a\r\nb\r\nc\r\nd");
   fs::create_directory(PiecePath(out_, 1));
   SplitIntoDirectory(input_text_, "2", out_);
-  std::string listed = "\r\n" + std::string(TextFromPath(PiecePath(out_, 1)).view());
-  EXPECT_EQ(shown_messages, (std::vector<Shown>{{kNotWritten + listed, 48}}));
+  std::string listed = "\r\n" + Shown(PiecePath(out_, 1));
+  EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{kNotWritten + listed, 48}}));
   EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "c\r\nd");
 }
 
@@ -321,8 +291,9 @@ TEST_F(SplitIntoDirectoryTest, AnInputThatIsAPieceWithAZeroByteIsKeptAndNamed) {
   const std::string utf16 = "a\0\r\0\n\0b\0"s;
   WriteBytes(PiecePath(out_, 1), utf16);
   SplitIntoDirectory(TextFromPath(PiecePath(out_, 1)), "3000", out_);
-  EXPECT_EQ(shown_messages,
-            (std::vector<Shown>{{kDone + "\r\n" + kKeptFirst + "\r\n\r\n" + ZeroNote("2", "7"), 48}}));
+  EXPECT_EQ(shown_.messages(),
+            (std::vector<ShownMessage>{
+                {kDone + "\r\n" + kKeptFirst + "\r\n\r\n" + ZeroNote("2", "7"), 48}}));
   NativePath kept = PiecePath(out_, 1);
   kept += ".bak";
   EXPECT_EQ(ReadBytes(kept), utf16);
@@ -334,10 +305,10 @@ TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
   FolderLock other;
   ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
   SplitIntoDirectory(input_text_, "1", out_);
-  std::string folder(TextFromPath(out_).view());
-  EXPECT_EQ(shown_messages, (std::vector<Shown>{{kFolderBusy + folder, 48}}));
+  std::string folder = Shown(out_);
+  EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{kFolderBusy + folder, 48}}));
   other.Unlock();
-  EXPECT_EQ(Pieces(), std::vector<std::string>{});
+  EXPECT_EQ(ReadPiecesAlone(out_), std::vector<std::string>{});
 }
 
 #ifdef _WIN32
@@ -345,7 +316,7 @@ TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
 TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
   if (GetACP() != 936) GTEST_SKIP() << "ANSI code page is not 936";
   SetShowMessageHook(nullptr);
-  const std::string piece2(TextFromPath(PiecePath(out_, 2)).view());
+  const std::string piece2 = Shown(PiecePath(out_, 2));
   struct Case {
     const char* name;
     std::string content;
@@ -361,7 +332,7 @@ TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
          other = std::make_unique<FolderLock>();
          ASSERT_EQ(other->Lock(out_), FolderLock::Outcome::kHeld);
        },
-       kFolderBusy + std::string(TextFromPath(out_).view())},
+       kFolderBusy + Shown(out_)},
       {"ReadOnlyPiece", "a\r\nb\r\nc",
        [&] {
          WriteBytes(PiecePath(out_, 2), "old");
@@ -374,9 +345,8 @@ TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
     WriteBytes(input_, c.content);
     c.prepare();
     testing::SeenBox box;
-    std::thread closer([&] {
-      box = testing::CloseMessageBox(GetCurrentProcessId(), "\xD0\xC5\xCF\xA2\xA3\xBA");  // 信息：
-    });
+    std::thread closer(
+        [&] { box = testing::CloseMessageBox(GetCurrentProcessId(), testing::kInfoCaption); });
     SplitIntoDirectory(input_text_, "1", out_);
     closer.join();
     other.reset();
@@ -415,7 +385,7 @@ TEST_F(SplitIntoDirectoryTest, ZeroCountWithATextIsFatal) {
   std::string shown;
   auto result = testing::RunChild("split_by_zero", [&](unsigned long pid) {
 #ifdef _WIN32
-    shown = testing::CloseMessageBox(pid, "\xB4\xED\xCE\xF3").text;  // 错误
+    shown = testing::CloseMessageBox(pid, testing::kErrorCaption).text;
 #else
     (void)pid;
 #endif

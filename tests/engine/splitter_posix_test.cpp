@@ -23,18 +23,12 @@ namespace vevidav {
 namespace {
 
 using ::vevidav::testing::ListDir;
+using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
 using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
 
 namespace fs = std::filesystem;
-
-SplitOptions Options(std::int64_t n, std::size_t block_size = kDefaultBlockSize) {
-  SplitOptions options;
-  options.lines_per_piece = n;
-  options.block_size = block_size;
-  return options;
-}
 
 // Files may grow only to a few bytes for a scope, as on a disk that is nearly full; the signal
 // that would end the process is ignored, so the write fails instead.

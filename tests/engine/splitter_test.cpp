@@ -16,8 +16,9 @@ namespace vevidav {
 namespace {
 
 using ::vevidav::testing::ListDir;
+using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
-using ::vevidav::testing::TempDir;
+using ::vevidav::testing::ReadPiecesAlone;
 using ::vevidav::testing::WriteBytes;
 
 namespace fs = std::filesystem;
@@ -28,35 +29,12 @@ Pieces WholeTextPieces(const std::string& content, std::int64_t n) {
   return testing::SplitModel(content, testing::Rules(n)).Bytes();
 }
 
-// The pieces in `dir`, numbered from 1; the folder must hold nothing else.
-Pieces ReadPieces(const NativePath& dir) {
-  Pieces pieces;
-  for (std::int64_t k = 1; fs::exists(PiecePath(dir, k)); ++k)
-    pieces.push_back(ReadBytes(PiecePath(dir, k)));
-  EXPECT_EQ(ListDir(dir).size(), pieces.size()) << "files besides pieces 1.." << pieces.size();
-  return pieces;
-}
-
-SplitOptions Options(std::int64_t n, std::size_t block_size = kDefaultBlockSize) {
-  SplitOptions options;
-  options.lines_per_piece = n;
-  options.block_size = block_size;
-  return options;
-}
-
-// An input and an output folder of their own.
-class SplitterTest : public ::testing::Test {
+class SplitterTest : public testing::InputAndOutputTest {
  protected:
-  SplitterTest() { fs::create_directory(out_); }
-
   SplitResult Split(const std::string& content, const SplitOptions& options) {
     WriteBytes(input_, content);
     return SplitFile(input_, out_, options);
   }
-
-  TempDir dir_;
-  NativePath input_ = dir_ / "input.txt";
-  NativePath out_ = dir_ / "out";
 };
 
 std::string Lines(int from, int to, bool final_line_end) {
@@ -83,7 +61,7 @@ TEST_P(PieceCaseTest, WritesExactlyThesePieces) {
     SplitResult result = Split(c.content, Options(c.n, block));
     EXPECT_TRUE(result.Succeeded()) << result.input_error;
     EXPECT_EQ(result.pieces_written, static_cast<std::int64_t>(c.pieces.size()));
-    EXPECT_EQ(ReadPieces(out_), c.pieces) << "block size " << block;
+    EXPECT_EQ(ReadPiecesAlone(out_), c.pieces) << "block size " << block;
     for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
   }
 }
@@ -153,10 +131,7 @@ TEST_P(OptionsTest, SameAsTheModel) {
       }
     }
     if (round % 4 == 3) content += '\0' + content;
-    SplitOptions options = Options(c.n, 1);
-    options.max_piece_bytes = c.max_bytes;
-    options.header_lines = c.header;
-    options.pair_rule = c.pair_rule;
+    SplitOptions options = testing::Rules(c.n, c.max_bytes, c.header, c.pair_rule);
     options.stem = stem;
     const testing::ModelSplit model = testing::SplitModel(content, options);
     WriteBytes(input_, content);
@@ -232,7 +207,7 @@ TEST_F(SplitterTest, ManyPiecesFromOneBlock) {
   EXPECT_TRUE(result.Succeeded());
   Pieces expected = WholeTextPieces(content, 1);
   EXPECT_EQ(result.pieces_written, static_cast<std::int64_t>(expected.size()));
-  EXPECT_EQ(ReadPieces(out_), expected);
+  EXPECT_EQ(ReadPiecesAlone(out_), expected);
 }
 
 // They stay, and the unbroken run of them right after this split's last piece is noted.
@@ -273,8 +248,8 @@ TEST_F(SplitterTest, OneSplitAtATimePerFolder) {
   other.Unlock();
   EXPECT_TRUE(ListDir(out_).empty());
   EXPECT_TRUE(SplitFile(input_, out_, Options(1)).Succeeded());
-  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b"}));
-  EXPECT_EQ(ReadPieces(dir_ / "elsewhere"), (Pieces{"a", "b"}));
+  EXPECT_EQ(ReadPiecesAlone(out_), (Pieces{"a", "b"}));
+  EXPECT_EQ(ReadPiecesAlone(dir_ / "elsewhere"), (Pieces{"a", "b"}));
 }
 
 // What a killed split left of our temporary files goes with the next split into the folder;
@@ -314,7 +289,7 @@ TEST_P(NotesTest, SaysWhatTheTextHolds) {
     EXPECT_EQ(result.notes.no_crlf, c.no_crlf);
     EXPECT_EQ(result.notes.rejected_crlf, c.rejected);
     EXPECT_EQ(result.notes.stale_first, 0);
-    EXPECT_EQ(ReadPieces(out_), WholeTextPieces(c.content, 2)) << "the notes change no piece";
+    EXPECT_EQ(ReadPiecesAlone(out_), WholeTextPieces(c.content, 2)) << "the notes change no piece";
     for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
   }
 }
@@ -356,7 +331,7 @@ TEST_F(SplitterTest, InputEndingBeforeItsSizeIsAFailedRead) {
   EXPECT_EQ(result.pieces_written, 2);
   EXPECT_FALSE(result.notes.Any());
   // The piece under way is not left cut short.
-  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b"}));
+  EXPECT_EQ(ReadPiecesAlone(out_), (Pieces{"a", "b"}));
 }
 
 TEST_F(SplitterTest, ReportsProgressAfterEveryBlock) {
@@ -391,7 +366,7 @@ TEST_P(InputIsAPieceTest, SplitsTheOldContent) {
   // Small blocks: most of the input is read after its name has been given to a new piece.
   SplitResult result = SplitFile(c.hard_link ? input_ : piece, out_, Options(2, 5));
   EXPECT_TRUE(result.Succeeded()) << result.input_error;
-  EXPECT_EQ(ReadPieces(out_), WholeTextPieces(content, 2));
+  EXPECT_EQ(ReadPiecesAlone(out_), WholeTextPieces(content, 2));
   if (c.hard_link) {
     EXPECT_EQ(ReadBytes(input_), content);
   }
@@ -504,7 +479,7 @@ TEST_F(SplitterTest, ReadErrorPartWayStopsAndKeepsThePiecesWritten) {
   EXPECT_EQ(result.input_error, "device error");
   EXPECT_EQ(result.pieces_written, 2);
   EXPECT_EQ(result.pieces_failed, 0);
-  EXPECT_EQ(ReadPieces(out_), (Pieces{"a", "b"}));
+  EXPECT_EQ(ReadPiecesAlone(out_), (Pieces{"a", "b"}));
 }
 
 // No memory in a callback, on either thread, ends the split once every write has ended, as a
@@ -576,7 +551,7 @@ TEST_F(SplitterTest, HugeInputWhoseTextEndsEarly) {
   };
   SplitResult result = SplitFile(input_, out_, options);
   EXPECT_TRUE(result.Succeeded());
-  EXPECT_EQ(ReadPieces(out_), (Pieces{"a\r\nb", "c\r\n"}));
+  EXPECT_EQ(ReadPiecesAlone(out_), (Pieces{"a\r\nb", "c\r\n"}));
   EXPECT_EQ(reported_total, size);
   EXPECT_EQ(reported_done, kDefaultBlockSize);
 }

@@ -14,28 +14,17 @@ namespace {
 
 using ::vevidav::testing::HeldFile;
 using ::vevidav::testing::ListDir;
+using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
-using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class SplitterOnWindows : public ::testing::Test {
+class SplitterOnWindows : public testing::InputAndOutputTest {
  protected:
-  SplitterOnWindows() { fs::create_directory(out_); }
-
-  SplitResult Split(std::int64_t n, std::size_t block_size = kDefaultBlockSize) {
-    SplitOptions options;
-    options.lines_per_piece = n;
-    options.block_size = block_size;
-    return SplitFile(input_, out_, options);
-  }
-
-  TempDir dir_;
-  NativePath input_ = dir_ / "input.txt";
-  NativePath out_ = dir_ / "out";
+  SplitResult Split(std::int64_t n) { return SplitFile(input_, out_, Options(n)); }
 };
 
 TEST_F(SplitterOnWindows, InputHeldOpenForWritingIsNotRead) {
@@ -70,7 +59,7 @@ TEST_F(SplitterOnWindows, PieceNamesInTheAnsiCodePage) {
   Split(1);
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  std::string pattern = std::string(TextFromPath(out_).view()) + "\\*.txt";
+  std::string pattern = testing::Shown(out_) + "\\*.txt";
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   ASSERT_NE(search, INVALID_HANDLE_VALUE);
   do names.emplace_back(found.cFileName);
@@ -89,9 +78,7 @@ TEST_F(SplitterOnWindows, FolderNameOutsideTheAnsiCodePage) {
   NativePath folder = dir_ / L"\u03A9\u00E9\uD55C\u0151\u65E5\u672C";
   fs::create_directory(folder);
   WriteBytes(input_, "a\r\nb\r\nc");
-  SplitOptions options;
-  options.lines_per_piece = 2;
-  SplitResult result = SplitFile(input_, folder, options);
+  SplitResult result = SplitFile(input_, folder, Options(2));
   EXPECT_TRUE(result.Succeeded()) << (result.first_failures.empty()
                                           ? ""
                                           : result.first_failures[0].reason);

@@ -17,14 +17,6 @@
 namespace vevidav::testing {
 namespace {
 
-constexpr char kTitle[] = "Vevidav byRedivez v20.04.23";
-constexpr char kInfoCaption[] = "\xD0\xC5\xCF\xA2\xA3\xBA";  // 信息：
-// 提示：分割后的文件保存在本程序所在的文件夹
-constexpr char kNotice[] =
-    "\xCC\xE1\xCA\xBE\xA3\xBA\xB7\xD6\xB8\xEE\xBA\xF3\xB5\xC4\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xD4"
-    "\xDA"
-    "\xB1\xBE\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0";
-
 NativePath BuiltProgram() {
   return (SelfPath().parent_path() / VEVIDAV_EXE_FROM_TESTS).lexically_normal();
 }
@@ -53,8 +45,7 @@ ProcessResult RunProgramIn(const TempDir& folder, const std::function<void(HWND,
   NativePath program = folder / "Vevidav.exe";
   std::filesystem::copy_file(BuiltProgram(), program);
   return RunProgram({program.native()}, {}, [&](unsigned long pid) {
-    HWND window = WaitForTopWindow(
-        pid, [](HWND w) { return WindowTitle(w) == kTitle; }, "the main window");
+    HWND window = WaitForMainWindow(pid);
     *found_window = window != nullptr;
     if (window) drive(window, static_cast<DWORD>(pid));
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));

@@ -18,13 +18,7 @@
 namespace vevidav::testing {
 namespace {
 
-constexpr char kTitle[] = "Vevidav byRedivez v20.04.23";
 constexpr wchar_t kMarkerVariable[] = L"VEVIDAV_TEST_MARKER";
-
-HWND WaitForMainWindow(unsigned long pid) {
-  return testing::WaitForTopWindow(
-      pid, [](HWND window) { return testing::WindowTitle(window) == kTitle; }, "the main window");
-}
 
 // An exit routine the tests can see from outside: it writes the file the variable names.
 void WriteMarker() {
@@ -168,11 +162,10 @@ TEST_F(ChildTest, FatalEndShowsTheBoxEndsWithMinusOneAndSkipsTheExitRoutines) {
     if (!window) return;
     // The box has no owner: the window stays usable under it.
     HWND shown = WaitForTopWindow(
-        pid,
-        [](HWND w) { return WindowClass(w) == "#32770" && WindowTitle(w) == "\xB4\xED\xCE\xF3"; },
+        pid, [](HWND w) { return WindowClass(w) == "#32770" && WindowText(w) == kErrorCaption; },
         "the runtime error box");
     window_enabled_under_box = shown && IsWindowEnabled(window);
-    if (shown) box = CloseMessageBox(pid, "\xB4\xED\xCE\xF3");  // 错误
+    if (shown) box = CloseMessageBox(pid, kErrorCaption);
   });
   ASSERT_TRUE(box.found);
   // 不能求余数于零
@@ -188,7 +181,7 @@ TEST_F(ChildTest, FatalEndShowsTheBoxEndsWithMinusOneAndSkipsTheExitRoutines) {
 TEST_F(ChildTest, AMainWindowThatCannotBeCreatedIsTheFatalReport) {
   SeenBox box;
   ProcessResult result = RunChild("main_window_not_created", [&](unsigned long pid) {
-    box = CloseMessageBox(pid, "\xB4\xED\xCE\xF3");  // 错误
+    box = CloseMessageBox(pid, kErrorCaption);
   });
   ASSERT_TRUE(box.found);
   // 无法创建主窗口，程序结束。

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/splitter.h"
+#include "tests/support/support.h"
 
 namespace vevidav::testing {
 
@@ -15,7 +16,6 @@ struct ModelPiece {
   std::int64_t lines = 0;  // header lines included
   bool operator==(const ModelPiece&) const = default;
 };
-
 
 struct ModelSplit {
   std::vector<ModelPiece> pieces;
@@ -42,8 +42,7 @@ std::string RandomText(std::mt19937& random, std::size_t length, bool zero_bytes
 // The options that shape the pieces, for tables of cases.
 inline SplitOptions Rules(std::int64_t n, std::uint64_t max = 0, std::int64_t header = 0,
                           bool pair_rule = true) {
-  SplitOptions options;
-  options.lines_per_piece = n;
+  SplitOptions options = Options(n);
   options.max_piece_bytes = max;
   options.header_lines = header;
   options.pair_rule = pair_rule;

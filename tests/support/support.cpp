@@ -7,10 +7,14 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "engine/message.h"
+#include "engine/piece_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -236,16 +240,30 @@ HWND WaitForTopWindow(unsigned long pid, const std::function<bool(HWND)>& matche
   return nullptr;
 }
 
+HWND WaitForMainWindow(unsigned long pid) {
+  return WaitForTopWindow(
+      pid, [](HWND window) { return WindowText(window) == kTitle; }, "the main window");
+}
+
 std::string WindowClass(HWND window) {
   char name[256] = {};
   GetClassNameA(window, name, sizeof name);
   return name;
 }
 
-std::string WindowTitle(HWND window) {
-  char title[1024] = {};
-  GetWindowTextA(window, title, sizeof title);
-  return title;
+std::string WindowText(HWND window) {
+  // Not GetWindowTextLengthA: it sends a message, which a hung process would never answer. A
+  // text that fills all but two bytes of the buffer may be cut (short of a double-byte
+  // character), so the buffer grows until there is room to spare.
+  std::string text;
+  for (int size = 512;; size *= 2) {
+    text.assign(static_cast<std::size_t>(size), '\0');
+    int length = GetWindowTextA(window, text.data(), size);
+    if (length + 2 < size) {
+      text.resize(static_cast<std::size_t>(length));
+      return text;
+    }
+  }
 }
 
 HeldFile::HeldFile(const NativePath& path, DWORD access, DWORD share)
@@ -262,16 +280,14 @@ SeenBox CloseMessageBox(unsigned long pid, const std::string& caption,
       pid,
       [&](HWND window) {
         return WindowClass(window) == "#32770" &&
-               (caption.empty() || WindowTitle(window) == caption);
+               (caption.empty() || WindowText(window) == caption);
       },
       caption.empty() ? std::string("a message box") : "the message box \"" + caption + "\"",
       timeout);
   if (!box) return seen;
   seen.found = true;
+  seen.caption = WindowText(box);
   char buffer[4096] = {};
-  GetWindowTextA(box, buffer, sizeof buffer);
-  seen.caption = buffer;
-  buffer[0] = 0;
   GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
   seen.text = buffer;
   seen.style = GetWindowLongA(box, GWL_STYLE);
@@ -425,6 +441,57 @@ std::vector<NativePath> ListDir(const NativePath& dir) {
     names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> ReadPieces(const NativePath& dir, const NativePath::string_type& stem) {
+  std::vector<std::string> pieces;
+  for (std::int64_t k = 1; std::filesystem::exists(PiecePath(dir, stem, k)); ++k)
+    pieces.push_back(ReadBytes(PiecePath(dir, stem, k)));
+  return pieces;
+}
+
+std::vector<std::string> ReadPiecesAlone(const NativePath& dir,
+                                         const NativePath::string_type& stem) {
+  std::vector<std::string> pieces = ReadPieces(dir, stem);
+  EXPECT_EQ(ListDir(dir).size(), pieces.size()) << "files besides pieces 1.." << pieces.size();
+  return pieces;
+}
+
+std::ostream& operator<<(std::ostream& out, const ShownMessage& shown) {
+  return out << "[" << shown.message << "] style " << shown.style;
+}
+
+namespace {
+
+// The hook is a plain function: it records into the recorder in place, if any.
+std::mutex recorder_mutex;
+std::vector<ShownMessage>* recorded_messages = nullptr;
+
+void RecordMessage(const Text& message, int style) {
+  std::lock_guard lock(recorder_mutex);
+  if (recorded_messages) recorded_messages->push_back({std::string(message.view()), style});
+}
+
+}  // namespace
+
+MessageRecorder::MessageRecorder() {
+  {
+    std::lock_guard lock(recorder_mutex);
+    if (recorded_messages) ADD_FAILURE() << "a message recorder is in place already";
+    recorded_messages = &messages_;
+  }
+  SetShowMessageHook(RecordMessage);
+}
+
+MessageRecorder::~MessageRecorder() {
+  SetShowMessageHook(nullptr);
+  std::lock_guard lock(recorder_mutex);
+  recorded_messages = nullptr;
+}
+
+std::vector<ShownMessage> MessageRecorder::messages() const {
+  std::lock_guard lock(recorder_mutex);
+  return messages_;
 }
 
 namespace {

@@ -1,8 +1,12 @@
 #pragma once
 // Test helpers shared by every test executable.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,17 @@ class TempDir {
   NativePath path_;
 };
 
+// A test with a fresh folder of its own holding the path of an input (not written yet) and an
+// empty folder for the pieces.
+class InputAndOutputTest : public ::testing::Test {
+ protected:
+  InputAndOutputTest() { std::filesystem::create_directory(out_); }
+
+  TempDir dir_;
+  NativePath input_ = dir_ / "input.txt";
+  NativePath out_ = dir_ / "out";
+};
+
 std::string ReadBytes(const NativePath& path);
 void WriteBytes(const NativePath& path, const std::string& bytes);
 // A file of `size` bytes that starts with `head` and is a hole (zero bytes) after it: big files
@@ -76,6 +91,52 @@ void WriteBytes(const NativePath& path, const std::string& bytes);
 void WriteSparse(const NativePath& path, const std::string& head, std::uint64_t size);
 // The names in a folder, sorted.
 std::vector<NativePath> ListDir(const NativePath& dir);
+
+// A path as the program shows it in its messages and on the console: code page 936 on such a
+// system, UTF-8 on Linux.
+inline std::string Shown(const NativePath& path) { return std::string(TextFromPath(path).view()); }
+// A piece's name, without a folder, as the program shows it.
+inline std::string PieceName(std::int64_t number) { return Shown(PiecePath(NativePath(), number)); }
+
+// The options of a split into pieces of `n` lines read in blocks of `block_size`, for tables of
+// cases.
+inline SplitOptions Options(std::int64_t n, std::size_t block_size = kDefaultBlockSize) {
+  SplitOptions options;
+  options.lines_per_piece = n;
+  options.block_size = block_size;
+  return options;
+}
+
+// The pieces in `dir` under `stem` (the default name when empty), from piece 1 up to the first
+// number that is not there.
+std::vector<std::string> ReadPieces(const NativePath& dir,
+                                    const NativePath::string_type& stem = {});
+// As ReadPieces, for a folder that must hold the pieces and nothing else: anything more fails the
+// test.
+std::vector<std::string> ReadPiecesAlone(const NativePath& dir,
+                                         const NativePath::string_type& stem = {});
+
+// A message as ShowMessage was asked to show it.
+struct ShownMessage {
+  std::string message;
+  int style = 0;
+  bool operator==(const ShownMessage&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ShownMessage& shown);
+
+// For its scope, ShowMessage records its messages here instead of showing a box. One at a time.
+class MessageRecorder {
+ public:
+  MessageRecorder();
+  ~MessageRecorder();
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+  // The messages so far, oldest first.
+  std::vector<ShownMessage> messages() const;
+
+ private:
+  std::vector<ShownMessage> messages_;
+};
 
 // Splits the file at `input` with every block read through `read` (given the open file), so that
 // a read can fail part-way or the file end early, which no file on the test machines does.
@@ -93,10 +154,25 @@ HWND WatchForTopWindow(unsigned long pid, const std::function<bool(HWND)>& match
 // `pid` is a child, ends the child so that nothing waits on it.
 HWND WaitForTopWindow(unsigned long pid, const std::function<bool(HWND)>& matches,
                       const std::string& what, std::chrono::milliseconds timeout = kWindowDeadline);
+
+// What the program shows, as the tests expect to see it: the main window's title, the status
+// bar's notice, and the captions of ShowMessage's boxes and of the runtime error box.
+inline constexpr char kTitle[] = "Vevidav byRedivez v20.04.23";
+// 提示：分割后的文件保存在本程序所在的文件夹
+inline constexpr char kNotice[] =
+    "\xCC\xE1\xCA\xBE\xA3\xBA\xB7\xD6\xB8\xEE\xBA\xF3\xB5\xC4\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xD4"
+    "\xDA"
+    "\xB1\xBE\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0";
+inline constexpr char kInfoCaption[] = "\xD0\xC5\xCF\xA2\xA3\xBA";  // 信息：
+inline constexpr char kErrorCaption[] = "\xB4\xED\xCE\xF3";         // 错误
+// WaitForTopWindow for the main window of process `pid`.
+HWND WaitForMainWindow(unsigned long pid);
+
 // Ends process `pid` if it is another process still running.
 void EndChild(unsigned long pid);
 std::string WindowClass(HWND window);
-std::string WindowTitle(HWND window);
+// The text of any window, ANSI and whole; another process's window is not sent a message for it.
+std::string WindowText(HWND window);
 
 // An existing file held open by the test with the given access and share mode, as another
 // program would hold it; closed at the end of the scope.

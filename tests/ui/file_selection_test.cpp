@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/message.h"
 #include "tests/support/support.h"
 #include "tests/ui/ui_testing.h"
 #include "ui/common_dlg.h"
@@ -212,9 +211,6 @@ TEST_F(SelectFileTest, CancelEmptiesThePathBoxAndKeepsTheSelectedPath) {
 
 // ---- drops
 
-std::vector<std::pair<Text, int>> g_messages;
-void RecordMessage(const Text& message, int style) { g_messages.emplace_back(message, style); }
-
 struct DropCase {
   const char* label;
   std::vector<std::string> files;  // empty: text data only
@@ -237,13 +233,9 @@ class DropFixture : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     Open();
-    g_messages.clear();
-    SetShowMessageHook(RecordMessage);
   }
-  void TearDown() override {
-    SetShowMessageHook(nullptr);
-    MainWindowTest::TearDown();
-  }
+
+  MessageRecorder shown_;
 };
 
 class DropTest : public DropFixture, public ::testing::WithParamInterface<DropCase> {};
@@ -270,13 +262,9 @@ TEST_P(DropTest, DropFillsThePathBoxOrWarnsOrIsRefused) {
   std::string expected = c.path_box.empty() ? earlier : c.path_box;
   EXPECT_EQ(WindowText(Control(&C::编辑框_文件路径)), expected);
   EXPECT_EQ(selected_path_, Text(expected.c_str()));
-  if (c.warning) {
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].first, Text(kNotTxt));
-    EXPECT_EQ(g_messages[0].second, 48);
-  } else {
-    EXPECT_TRUE(g_messages.empty());
-  }
+  std::vector<ShownMessage> warnings;
+  if (c.warning) warnings.push_back({kNotTxt, 48});
+  EXPECT_EQ(shown_.messages(), warnings);
   EXPECT_EQ(window_->通用对话框_打开().FileName(), Text());
 }
 

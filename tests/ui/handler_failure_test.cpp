@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/message.h"
 #include "tests/support/support.h"
 #include "tests/ui/ui_testing.h"
 #include "ui/main_window.h"
@@ -23,7 +22,6 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr char kErrorCaption[] = "\xB4\xED\xCE\xF3";  // 错误
 constexpr std::size_t kTooMuch = std::numeric_limits<std::ptrdiff_t>::max();
 
 // 分配 <size> 字节内存失败!
@@ -115,9 +113,6 @@ TEST_P(EscapedExceptionTest, IsReportedNeverSwallowed) {
 INSTANTIATE_TEST_SUITE_P(HandlerFailure, EscapedExceptionTest, ::testing::ValuesIn(kEscapedCases),
                          [](const auto& info) { return std::string(info.param.child); });
 
-std::vector<std::pair<Text, int>> g_messages;
-void RecordMessage(const Text& message, int style) { g_messages.emplace_back(message, style); }
-
 using DropFailureTest = MainWindowTest;
 
 TEST_F(DropFailureTest, AThrowingDropHandlerIsReportedAndTheMediumReleased) {
@@ -129,8 +124,7 @@ TEST_F(DropFailureTest, AThrowingDropHandlerIsReportedAndTheMediumReleased) {
       };
   });
   Open(&description);
-  g_messages.clear();
-  SetShowMessageHook(RecordMessage);
+  MessageRecorder recorder;
   auto* target = static_cast<IDropTarget*>(GetPropA(window_->hwnd(), "OleDropTargetInterface"));
   ASSERT_NE(target, nullptr);
   int releases = 0;
@@ -140,11 +134,9 @@ TEST_F(DropFailureTest, AThrowingDropHandlerIsReportedAndTheMediumReleased) {
   ASSERT_EQ(target->DragEnter(data.Get(), MK_LBUTTON, POINTL{1, 1}, &effect), S_OK);
   effect = DROPEFFECT_COPY;
   EXPECT_EQ(target->Drop(data.Get(), 0, POINTL{1, 1}, &effect), S_OK);
-  SetShowMessageHook(nullptr);
 
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0].first, Text("dropped too late"));
-  EXPECT_EQ(g_messages[0].second, 16);  // MB_ICONERROR
+  EXPECT_EQ(recorder.messages(),
+            (std::vector<ShownMessage>{{"dropped too late", 16}}));  // MB_ICONERROR
   EXPECT_EQ(releases, 1);
   EXPECT_TRUE(window_->alive());
 }

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/message.h"
 #include "resources/resource_ids.h"
 #include "tests/ui/ui_testing.h"
 #include "ui/window_description.h"
@@ -21,13 +20,6 @@ namespace vevidav::testing {
 namespace {
 
 using C = ui::MainWindowControls;
-
-constexpr char kTitle[] = "Vevidav byRedivez v20.04.23";
-// 提示：分割后的文件保存在本程序所在的文件夹
-constexpr char kNotice[] =
-    "\xCC\xE1\xCA\xBE\xA3\xBA\xB7\xD6\xB8\xEE\xBA\xF3\xB5\xC4\xCE\xC4\xBC\xFE\xB1\xA3\xB4\xE6\xD4"
-    "\xDA"
-    "\xB1\xBE\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0";
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -431,13 +423,9 @@ TEST_F(KeyboardTest, ShiftEscapeDoesNotClose) {
   EXPECT_FALSE(gone_);
 }
 
-std::vector<std::pair<Text, int>> g_messages;
-void RecordMessage(const Text& message, int style) { g_messages.emplace_back(message, style); }
-
 TEST_F(KeyboardTest, EnterOnAFocusedButtonPressesNothing) {
   Open();
-  g_messages.clear();
-  SetShowMessageHook(RecordMessage);
+  MessageRecorder recorder;
   auto watchdog = std::async(std::launch::async,
                              [] { return CancelAnyDialog(std::chrono::milliseconds(1500)); });
   for (ui::ControlSlot name : {&C::按钮_分割文本, &C::按钮_选择文本}) {
@@ -449,8 +437,7 @@ TEST_F(KeyboardTest, EnterOnAFocusedButtonPressesNothing) {
     Pump(window_.get(), std::chrono::milliseconds(100));
   }
   EXPECT_FALSE(watchdog.get());  // no open-file dialog
-  SetShowMessageHook(nullptr);
-  EXPECT_TRUE(g_messages.empty());  // no split ran
+  EXPECT_TRUE(recorder.messages().empty());  // no split ran
   EXPECT_FALSE(gone_);
   for (ui::ControlSlot name : {&C::按钮_分割文本, &C::按钮_选择文本})
     EXPECT_EQ(GetWindowLongA(Control(name), GWL_STYLE) & BS_DEFPUSHBUTTON, 0);

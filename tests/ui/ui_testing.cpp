@@ -40,13 +40,6 @@ void PressKey(ui::MainWindow* window, WORD key, bool shift) {
   SetKeyboardState(keys);
 }
 
-std::string WindowText(HWND hwnd) {
-  int length = GetWindowTextLengthA(hwnd);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(hwnd, text.data(), length + 1)));
-  return text;
-}
-
 RECT PlaceInParent(HWND hwnd) {
   RECT rect;
   GetWindowRect(hwnd, &rect);
@@ -144,45 +137,14 @@ bool CancelAnyDialog(std::chrono::milliseconds timeout) {
 
 namespace {
 
-// Given as a medium's pUnkForRelease: frees the medium's memory when the receiver releases the
-// medium, and counts that.
-class MediumOwner final : public IUnknown {
+// IUnknown for an object of one interface: one reference at creation (the creator's), deleted
+// at the last Release.
+template <class Interface>
+class ComObject : public Interface {
  public:
-  MediumOwner(HGLOBAL memory, int* releases) : memory_(memory), releases_(releases) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown) {
-      *object = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) {
-      GlobalFree(memory_);
-      ++*releases_;
-      delete this;
-    }
-    return left;
-  }
-
- private:
-  HGLOBAL memory_;
-  int* releases_;
-  ULONG references_ = 1;
-};
-
-class DataObject final : public IDataObject {
- public:
-  DataObject(CLIPFORMAT format, std::string payload, int* medium_releases = nullptr)
-      : format_(format), payload_(std::move(payload)), medium_releases_(medium_releases) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IDataObject) {
-      *object = static_cast<IDataObject*>(this);
+    if (riid == IID_IUnknown || riid == __uuidof(Interface)) {
+      *object = static_cast<Interface*>(this);
       AddRef();
       return S_OK;
     }
@@ -195,6 +157,35 @@ class DataObject final : public IDataObject {
     if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  ComObject() = default;
+  virtual ~ComObject() = default;
+
+ private:
+  ULONG references_ = 1;
+};
+
+// Given as a medium's pUnkForRelease: frees the medium's memory when the receiver releases the
+// medium, and counts that.
+class MediumOwner final : public ComObject<IUnknown> {
+ public:
+  MediumOwner(HGLOBAL memory, int* releases) : memory_(memory), releases_(releases) {}
+  ~MediumOwner() override {
+    GlobalFree(memory_);
+    ++*releases_;
+  }
+
+ private:
+  HGLOBAL memory_;
+  int* releases_;
+};
+
+class DataObject final : public ComObject<IDataObject> {
+ public:
+  DataObject(CLIPFORMAT format, std::string payload, int* medium_releases = nullptr)
+      : format_(format), payload_(std::move(payload)), medium_releases_(medium_releases) {}
+
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
     if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, payload_.size());
@@ -230,7 +221,6 @@ class DataObject final : public IDataObject {
   CLIPFORMAT format_;
   std::string payload_;
   int* medium_releases_;
-  ULONG references_ = 1;
 };
 
 }  // namespace

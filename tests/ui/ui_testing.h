@@ -18,14 +18,10 @@
 
 namespace vevidav::testing {
 
-inline constexpr char kInfoCaption[] = "\xD0\xC5\xCF\xA2\xA3\xBA";  // 信息：
-
 // Runs the window's messages through its key handling for a while, as the program's loop does.
 void Pump(ui::MainWindow* window, std::chrono::milliseconds time = std::chrono::milliseconds(50));
 // Posts a key press (down, character, up) to the focused window, then pumps.
 void PressKey(ui::MainWindow* window, WORD key, bool shift = false);
-// Text of any window, ANSI.
-std::string WindowText(HWND hwnd);
 // A window's outer rectangle in its parent's client coordinates.
 RECT PlaceInParent(HWND hwnd);
 
