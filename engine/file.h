@@ -121,7 +121,7 @@ class OutputFile {
 // Puts the complete file `from` in the place of `to` in one step: whoever opens `to` finds the
 // old file or the new one, never a mix. `attributes` (Windows) are the replaced file's, kept.
 bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t attributes,
-                 std::string* reason);
+                  std::string* reason);
 // A second name for an existing file; false without touching anything if `link` exists.
 bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
               std::string* reason);

@@ -263,11 +263,10 @@ bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) 
   return false;
 }
 
-bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size,
-                        std::string* reason) {
+bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::string* reason) {
   while (size > 0) {
-    ssize_t got = ::pread(file_.get(), buffer, std::min(size, kMaxTransfer),
-                          static_cast<off_t>(offset));
+    ssize_t got =
+        ::pread(file_.get(), buffer, std::min(size, kMaxTransfer), static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       *reason = got < 0 ? Reason(errno) : Reason(EIO);
@@ -304,7 +303,7 @@ bool OutputFile::Close(std::string* reason) {
 }
 
 bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t /*attributes*/,
-                 std::string* reason) {
+                  std::string* reason) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   *reason = Reason(errno);
   return false;

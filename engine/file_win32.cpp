@@ -254,10 +254,9 @@ ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
   ExistingFile existing;
   // No access asked and everything shared: this open disturbs nobody, the input included. A link
   // or junction is opened itself, not what it points to.
-  UniqueFile file(CreateFileW(path.c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFile file(CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file) {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) {
@@ -295,7 +294,8 @@ ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
        static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) != input_identity->index))
     return existing;
   BY_HANDLE_FILE_INFORMATION info;
-  existing.is_input = GetFileInformationByHandle(file.get(), &info) && IdentityOf(info) == *input_identity;
+  existing.is_input =
+      GetFileInformationByHandle(file.get(), &info) && IdentityOf(info) == *input_identity;
   return existing;
 }
 
@@ -323,8 +323,7 @@ bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) 
   return false;
 }
 
-bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size,
-                        std::string* reason) {
+bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::string* reason) {
   while (size > 0) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);

@@ -26,7 +26,8 @@ NativePath::string_type NumberText(std::uint64_t n) {
 #endif
 }
 
-constexpr char kNotCompleted[] = "not put in place: the split did not complete, the file is unchanged";
+constexpr char kNotCompleted[] =
+    "not put in place: the split did not complete, the file is unchanged";
 
 // A line that moves to the next piece is copied over in pieces of this size.
 constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
@@ -111,7 +112,8 @@ void PieceFiles::WriteMoved() {
     // in memory, whatever the byte limit.
     std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
     for (std::uint64_t at = ending_.bytes - moved_; at < ending_.bytes && !open_.failed;) {
-      const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, ending_.bytes - at));
+      const auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, ending_.bytes - at));
       if (!ending_.file.ReadAt(at, chunk.get(), size, &reason)) {
         Fail(&open_, "its first line could not be read back from " +
                          std::string(TextFromPath(ending_.path).view()) + ": " + reason);
@@ -166,9 +168,9 @@ void PieceFiles::Start() {
 bool PieceFiles::NewTemporary(Open* piece, std::string* reason) {
   // Unique within this split; one left by another, killed split is passed over.
   if (temporary_count_ == 0) {
-    temporary_count_ = static_cast<std::uint64_t>(
-                           std::chrono::steady_clock::now().time_since_epoch().count()) %
-                       1000000007u;
+    temporary_count_ =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) %
+        1000000007u;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     NativePath::string_type name = kTemporaryPrefix;
@@ -294,8 +296,7 @@ void PieceFiles::PutInPlace(const Waiting& piece, bool keep_original) {
       // The user must know where the original is now.
       kept_.push_back({piece.path, kept});
       Fail(piece.path, reason + "; the original could not be renamed back from " +
-                           std::string(TextFromPath(kept.filename()).view()) + ": " +
-                           back_reason);
+                           std::string(TextFromPath(kept.filename()).view()) + ": " + back_reason);
       return;
     }
     if (!renamed && !kept.empty()) RemoveFile(kept);

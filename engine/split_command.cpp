@@ -113,16 +113,15 @@ Text FileName(const NativePath& path) { return TextFromPath(path.filename()); }
 SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResult& result) {
   if (result.folder_busy) return {Text(kFolderBusy) + TextFromPath(out_dir), kStyleExclamation};
   if (result.folder_unlockable) {
-    return {Text(kFolderUnlockable) + TextFromPath(out_dir) + Text("\r\n") +
-                Text(result.input_error),
-            kStyleExclamation};
+    return {
+        Text(kFolderUnlockable) + TextFromPath(out_dir) + Text("\r\n") + Text(result.input_error),
+        kStyleExclamation};
   }
   if (!result.name_too_long.empty())
     return {Text(kNameTooLong) + TextFromPath(result.name_too_long), kStyleExclamation};
   if (result.input_changed) return {Text(kInputChanged) + path, kStyleExclamation};
   if (!result.input_read) return {Text(kCannotRead) + path, kStyleExclamation};
-  if (!result.failure.empty())
-    return {Text(kIncomplete) + Text(result.failure), kStyleExclamation};
+  if (!result.failure.empty()) return {Text(kIncomplete) + Text(result.failure), kStyleExclamation};
   if (result.pieces_failed == 0) return {Text(kDone), 0};
   Text message(kNotWritten);
   std::size_t listed = std::min(result.first_failures.size(), kMaxListedFailures);

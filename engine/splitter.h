@@ -71,7 +71,7 @@ struct SplitResult {
   std::string input_error;
   bool header_too_long = false;  // longer than kMaxHeaderBytes: nothing was written
   bool cancelled = false;
-  std::string failure;  // the split itself failed (no memory): what for
+  std::string failure;              // the split itself failed (no memory): what for
   std::int64_t pieces_written = 0;  // written in full
   std::int64_t pieces_failed = 0;
   std::vector<PieceFailure> first_failures;  // the first kMaxListedFailures of them

@@ -49,9 +49,8 @@ std::string* InputSafetyTest::stock_ = nullptr;
 // SIGKILL at random moments of a split whose input is its own piece 1: the input never leaves
 // its name nor changes; the next split clears what the killed ones left and completes.
 TEST_F(InputSafetyTest, KilledAtAnyMomentTheInputIsUntouched) {
-  const std::vector<NativePath::string_type> split = {SplitProgram().native(), "-n", "1000",
-                                                      "-d", dir_.path().native(),
-                                                      piece1_.native()};
+  const std::vector<NativePath::string_type> split = {
+      SplitProgram().native(), "-n", "1000", "-d", dir_.path().native(), piece1_.native()};
   const auto start = std::chrono::steady_clock::now();
   ProcessResult whole = RunProgram(split);
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
@@ -110,10 +109,10 @@ TEST_F(InputSafetyTest, InterruptedTheInputIsUntouchedAndNothingOfOursIsLeft) {
 // A program still reading piece 1 (here the split's own input, through a pipe) keeps its old
 // content while the new piece 1 takes the name.
 TEST_F(InputSafetyTest, AReaderOfAnOldPieceKeepsIt) {
-  ProcessResult run = RunProgram(
-      {"/bin/sh", "-c",
-       "cat " + ShellQuoted(piece1_) + " | " + ShellQuoted(SplitProgram()) + " -n 1000 -d " +
-           ShellQuoted(dir_.path()) + " -"});
+  ProcessResult run =
+      RunProgram({"/bin/sh", "-c",
+                  "cat " + ShellQuoted(piece1_) + " | " + ShellQuoted(SplitProgram()) +
+                      " -n 1000 -d " + ShellQuoted(dir_.path()) + " -"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Full pieces have no line end after their last line; the last piece ends with one.
   const std::vector<std::string> pieces = ReadPieces(dir_.path());
@@ -128,8 +127,8 @@ TEST_F(InputSafetyTest, AReaderOfAnOldPieceKeepsIt) {
 TEST_F(InputSafetyTest, RefusedBeforeAnythingIsWritten) {
   const NativePath out = dir_ / "out";
   std::filesystem::create_directory(out);
-  ProcessResult run = RunProgram({SplitProgram().native(), "--stem=" + std::string(250, 's'),
-                                  "-d", out.native(), piece1_.native()});
+  ProcessResult run = RunProgram({SplitProgram().native(), "--stem=" + std::string(250, 's'), "-d",
+                                  out.native(), piece1_.native()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("name too long for the file system: '" + out.native() + "/" +
                          std::string(250, 's')),
@@ -140,12 +139,12 @@ TEST_F(InputSafetyTest, RefusedBeforeAnythingIsWritten) {
   std::string lf_only = *stock_;
   std::erase(lf_only, '\r');
   WriteBytes(dir_ / "lf.txt", lf_only);
-  run = RunProgram({SplitProgram().native(), "--header", "-d", out.native(),
-                    (dir_ / "lf.txt").native()});
+  run = RunProgram(
+      {SplitProgram().native(), "--header", "-d", out.native(), (dir_ / "lf.txt").native()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("the header of '" + (dir_ / "lf.txt").native() +
-                         "' is longer than 65536 bytes"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("the header of '" + (dir_ / "lf.txt").native() + "' is longer than 65536 bytes"),
+      std::string::npos)
       << run.err;
   EXPECT_TRUE(ListDir(out).empty());
 }

@@ -191,8 +191,8 @@ TEST(InspectExisting, TellsWhatAPieceMayReplace) {
   TempDir dir;
   WriteBytes(dir / "file", "x");
   WriteBytes(dir / "read-only", "x");
-  fs::permissions(dir / "read-only", fs::perms::owner_write | fs::perms::group_write |
-                                         fs::perms::others_write,
+  fs::permissions(dir / "read-only",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   fs::create_directory(dir / "folder");
   EXPECT_EQ(InspectExisting(dir / "file", nullptr).kind, ExistingFile::Kind::kReplaceable);

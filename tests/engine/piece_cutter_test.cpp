@@ -109,7 +109,8 @@ TEST_P(PieceCutterTest, SameAsTheModelAtEveryBlockSize) {
   for (std::size_t b = 1; b <= 16; ++b) blocks.push_back(b);
   for (int round = 0; round < 60; ++round) {
     const bool long_text = round >= 45;  // the scanner's wide search too
-    std::string content = RandomText(random, long_text ? random() % 600 : random() % 60, !long_text);
+    std::string content =
+        RandomText(random, long_text ? random() % 600 : random() % 60, !long_text);
     if (round % 2 == 1) content += "\r\n";
     const ModelSplit model = SplitModel(content, rules);
     for (std::size_t block : blocks) {
