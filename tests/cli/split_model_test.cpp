@@ -136,29 +136,7 @@ TEST(ModelTest, GivesTheSplitterPiecesWithoutOptions) {
   const int rounds = 200;
 #endif
   for (int round = 0; round < rounds; ++round) {
-    std::string content;
-    int length = pick(60);
-    while (static_cast<int>(content.size()) < length) {
-      switch (pick(8)) {
-        case 0:
-        case 1:
-          content += "\r\n";
-          break;
-        case 2:
-          content += pick(2) == 0 ? '\r' : '\n';
-          break;
-        case 3:
-        case 4:
-          content += static_cast<char>(0x80 + pick(0x80));
-          break;
-        case 5:
-          if (pick(6) == 0) content += '\0';
-          break;
-        default:
-          content += static_cast<char>('a' + pick(3));
-          break;
-      }
-    }
+    const std::string content = RandomText(random, static_cast<std::size_t>(pick(60)), true);
     WriteBytes(input, content);
     std::int64_t n = 1 + pick(4);
     const std::size_t block = 1 + static_cast<std::size_t>(pick(16));

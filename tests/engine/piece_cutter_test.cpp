@@ -86,23 +86,13 @@ Cutting Cut(const std::string& content, const CutRules& rules, std::size_t block
   return cutting;
 }
 
-struct RulesCase {
-  const char* name;
-  std::int64_t n;
-  std::uint64_t max_bytes;
-  std::int64_t header;
-  bool pair_rule;
-};
-
-void PrintTo(const RulesCase& c, std::ostream* out) { *out << c.name; }
-
-class PieceCutterTest : public ::testing::TestWithParam<RulesCase> {};
+class PieceCutterTest : public ::testing::TestWithParam<testing::RuleCase> {};
 
 // Random texts against the whole-text model (whose own tests work pieces out by hand) at every
 // small block size and some large ones, so that every line end, header and bound meets a block's
 // edge: the pieces' bytes and line counts, and the lines too long for the byte limit.
 TEST_P(PieceCutterTest, SameAsTheModelAtEveryBlockSize) {
-  const RulesCase& c = GetParam();
+  const testing::RuleCase& c = GetParam();
   const CutRules rules = Rules(c.n, c.max_bytes, c.header, c.pair_rule);
   std::mt19937 random(20240611);
   std::vector<std::size_t> blocks = {64, 65, 130, 1 << 20};
@@ -125,19 +115,7 @@ TEST_P(PieceCutterTest, SameAsTheModelAtEveryBlockSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, PieceCutterTest,
-                         ::testing::Values(RulesCase{"One", 1, 0, 0, true},
-                                           RulesCase{"Three", 3, 0, 0, true},
-                                           RulesCase{"Header", 2, 0, 1, true},
-                                           RulesCase{"TwoHeaderLines", 3, 0, 2, true},
-                                           RulesCase{"EveryCrLf", 2, 0, 0, false},
-                                           RulesCase{"Bytes", 0, 12, 0, true},
-                                           RulesCase{"BytesAndLines", 2, 12, 0, true},
-                                           RulesCase{"TinyBytes", 0, 3, 0, true},
-                                           RulesCase{"BytesHeaderEveryCrLf", 0, 20, 1, false},
-                                           RulesCase{"HeaderOverTheLimit", 3, 4, 1, true},
-                                           RulesCase{"BigBytes", 0, 100, 0, true},
-                                           RulesCase{"Everything", 3, 30, 2, false}),
+INSTANTIATE_TEST_SUITE_P(Rules, PieceCutterTest, ::testing::ValuesIn(testing::kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A header past the limit is refused before anything reaches the sink, however it arrives.

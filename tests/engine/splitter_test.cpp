@@ -94,25 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"MultipleOfN", Lines(1, 6, true), 3, {Lines(1, 3, false), Lines(4, 6, false)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct OptionsCase {
-  const char* name;
-  std::int64_t n;
-  std::uint64_t max_bytes;
-  std::int64_t header;
-  bool pair_rule;
-};
-
-void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.name; }
-
-class OptionsTest : public SplitterTest, public ::testing::WithParamInterface<OptionsCase> {};
+class OptionsTest : public SplitterTest, public ::testing::WithParamInterface<testing::RuleCase> {};
 
 // Random texts against the whole-text model of the rules (tests/support/split_model.h, whose
 // own tests work pieces out by hand) at tiny and large block sizes, so that every line end, header
 // and bound meets a block's edge; the pieces' names, sizes and line counts as on_piece gives them.
 TEST_P(OptionsTest, SameAsTheModel) {
-  const OptionsCase& c = GetParam();
+  const testing::RuleCase& c = GetParam();
   std::mt19937 random(7);
-  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\xB0', '\xE4', '\xA1'};
   const NativePath::string_type stem = PathFromText("part-").native();
 #ifdef _WIN32
   const int rounds = 6;
@@ -122,14 +111,7 @@ TEST_P(OptionsTest, SameAsTheModel) {
   const std::vector<std::size_t> blocks = {1, 2, 3, 5, 7, 16, 64, 65, kDefaultBlockSize};
 #endif
   for (int round = 0; round < rounds; ++round) {
-    std::string content;
-    for (std::size_t length = random() % 120; content.size() < length;) {
-      if (random() % 3 == 0) {
-        content += "\r\n";
-      } else {
-        content += alphabet[random() % sizeof alphabet];
-      }
-    }
+    std::string content = testing::RandomText(random, random() % 120, false);
     if (round % 4 == 3) content += '\0' + content;
     SplitOptions options = testing::Rules(c.n, c.max_bytes, c.header, c.pair_rule);
     options.stem = stem;
@@ -161,18 +143,7 @@ TEST_P(OptionsTest, SameAsTheModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, OptionsTest,
-                         ::testing::Values(OptionsCase{"Plain", 2, 0, 0, true},
-                                           OptionsCase{"Header", 2, 0, 1, true},
-                                           OptionsCase{"TwoHeaderLines", 3, 0, 2, true},
-                                           OptionsCase{"EveryCrLf", 2, 0, 0, false},
-                                           OptionsCase{"Bytes", 0, 12, 0, true},
-                                           OptionsCase{"BytesAndLines", 2, 12, 0, true},
-                                           OptionsCase{"TinyBytes", 0, 3, 0, true},
-                                           OptionsCase{"BytesHeaderEveryCrLf", 0, 20, 1, false},
-                                           OptionsCase{"HeaderOverTheLimit", 3, 4, 1, true},
-                                           OptionsCase{"BigBytes", 0, 100, 0, true},
-                                           OptionsCase{"Everything", 3, 30, 2, false}),
+INSTANTIATE_TEST_SUITE_P(Options, OptionsTest, ::testing::ValuesIn(testing::kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An input opened by the caller (standard input, say) is split the same way; the notes look for
