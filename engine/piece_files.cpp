@@ -68,11 +68,7 @@ PieceFiles::PieceFiles(const NativePath& dir, const NativePath::string_type& ste
                        const InputFile& input, std::function<void(const PieceInfo&)> on_piece)
     : dir_(dir), stem_(stem), input_(input), on_piece_(std::move(on_piece)) {}
 
-PieceFiles::~PieceFiles() {
-  Drop(&ending_);
-  Drop(&open_);
-  for (const Waiting& piece : waiting_) RemoveFile(piece.temp);
-}
+PieceFiles::~PieceFiles() { DropUnfinished(false); }
 
 void PieceFiles::Write(const char* data, std::size_t size) {
   if (!open_.started) Start();
@@ -141,7 +137,6 @@ void PieceFiles::WriteMoved() {
 // of the piece, and the input itself only at the end of the split.
 void PieceFiles::Start() {
   open_.started = true;
-  open_.number = number_;
   open_.path = PiecePath(dir_, stem_, number_);
   last_number_ = number_;
   std::string reason;
@@ -239,15 +234,19 @@ void PieceFiles::Drop(Open* piece) {
   piece->created = false;
 }
 
+void PieceFiles::DropUnfinished(bool count_them) {
+  Drop(&ending_);
+  Drop(&open_);
+  for (const Waiting& piece : waiting_) {
+    RemoveFile(piece.temp);
+    if (count_them) Fail(piece.path, kNotCompleted);
+  }
+  waiting_.clear();
+}
+
 void PieceFiles::End(bool complete, bool keep_originals) {
   if (!complete) {
-    Drop(&ending_);
-    Drop(&open_);
-    for (const Waiting& piece : waiting_) {
-      RemoveFile(piece.temp);
-      Fail(piece.path, kNotCompleted);
-    }
-    waiting_.clear();
+    DropUnfinished(true);
     return;
   }
   for (const Waiting& piece : waiting_) PutInPlace(piece, keep_originals);

@@ -83,7 +83,6 @@ class PieceFiles final : public PieceSink {
     bool started = false;
     bool failed = false;
     bool created = false;  // under its own name, which was free: removed if it is not completed
-    std::int64_t number = 0;
     NativePath path;
     NativePath temp;
     bool takes_input_name = false;
@@ -107,6 +106,9 @@ class PieceFiles final : public PieceSink {
   void Fail(Open* piece, std::string reason);
   void Fail(const NativePath& path, std::string reason);
   void Drop(Open* piece);
+  // Removes what was not put in place: a piece cut short, and the pieces waiting for the input's
+  // name, which count as failed when `count_them`.
+  void DropUnfinished(bool count_them);
   void PutInPlace(const Waiting& piece, bool keep_original);
 
   const NativePath& dir_;
