@@ -156,6 +156,9 @@ void PieceFiles::Start() {
     return;
   }
   open_.takes_input_name = existing.is_input;
+  // Nothing tells whether a stream is an existing piece being read (cat 实时库存1.txt | …): every
+  // piece it would replace waits for the end of the split, as the input's own does.
+  open_.waits = existing.is_input || input_.Identity() == nullptr;
   open_.attributes = existing.attributes;
   if (!NewTemporary(&open_, &reason)) Fail(&open_, std::move(reason));
 }
@@ -189,12 +192,13 @@ void PieceFiles::Complete(Open* piece) {
   if (!piece->started || piece->failed) return;
   std::string reason;
   // The piece that takes the input's name replaces the user's file: it must be on the disk first.
-  if ((piece->takes_input_name && !piece->file.Sync(&reason)) || !piece->file.Close(&reason)) {
+  if ((piece->waits && !piece->file.Sync(&reason)) || !piece->file.Close(&reason)) {
     Fail(piece, std::move(reason));
     return;
   }
-  if (piece->takes_input_name) {
-    waiting_.push_back({piece->path, piece->temp, piece->attributes, piece->lines, piece->bytes});
+  if (piece->waits) {
+    waiting_.push_back({piece->path, piece->temp, piece->takes_input_name, piece->attributes,
+                        piece->lines, piece->bytes});
     piece->temp.clear();
     return;
   }
@@ -249,7 +253,7 @@ void PieceFiles::End(bool complete, bool keep_originals) {
     DropUnfinished(true);
     return;
   }
-  for (const Waiting& piece : waiting_) PutInPlace(piece, keep_originals);
+  for (const Waiting& piece : waiting_) PutInPlace(piece, keep_originals && piece.is_input);
   waiting_.clear();
 }
 

@@ -65,8 +65,8 @@ class PieceFiles final : public PieceSink {
   void WriteMoved() override;
 
   // The split ends, the input closed. With `complete` (the whole text is in the pieces and every
-  // piece was written) the pieces that take the input's name are put in place, the original kept
-  // under a .bak name first when `keep_originals`. Otherwise they, and a piece cut short, are
+  // piece was written) the waiting pieces are put in place, an original of the input's own name
+  // kept under a .bak name first when `keep_originals`. Otherwise they, and a piece cut short, are
   // removed: the input keeps its name and bytes, an old piece stays as it was.
   void End(bool complete, bool keep_originals);
 
@@ -86,15 +86,18 @@ class PieceFiles final : public PieceSink {
     NativePath path;
     NativePath temp;
     bool takes_input_name = false;
+    bool waits = false;  // put in place at the end of the split, not when complete
     std::uint32_t attributes = 0;
     OutputFile file;
     std::uint64_t bytes = 0;
     std::int64_t lines = 0;
   };
-  // Complete, waiting for the end of the split to take the input's name.
+  // Complete, waiting for the end of the split: a piece of the input's own name, or from a stream
+  // any piece that replaces an existing file.
   struct Waiting {
     NativePath path;
     NativePath temp;
+    bool is_input = false;
     std::uint32_t attributes = 0;
     std::int64_t lines = 0;
     std::uint64_t bytes = 0;

@@ -63,11 +63,13 @@ TEST_F(InputSafetyTest, KilledAtAnyMomentTheInputIsUntouched) {
     // The moment is random, not a wait for anything: the promise holds at every moment.
     const auto moment = std::chrono::microseconds(random() % (took.count() + 1));
     SCOPED_TRACE(moment.count());
-    RunProgram(split, {}, [&](unsigned long pid) {
+    ProcessResult run = RunProgram(split, {}, [&](unsigned long pid) {
       std::this_thread::sleep_for(moment);
       ::kill(static_cast<pid_t>(pid), SIGKILL);
     });
-    ASSERT_EQ(ReadBytes(piece1_), *stock_);
+    // Piece 1 takes the input's name last of all, in one step: before it, the input is whole.
+    const std::string now = ReadBytes(piece1_);
+    ASSERT_TRUE(now == *stock_ || now == first_piece) << "exit " << run.exit_code;
     NativePath bak = piece1_;
     bak += ".bak";
     EXPECT_FALSE(std::filesystem::exists(bak));
@@ -75,6 +77,31 @@ TEST_F(InputSafetyTest, KilledAtAnyMomentTheInputIsUntouched) {
   ProcessResult again = RunProgram(split);
   EXPECT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(ReadBytes(piece1_), first_piece);
+  EXPECT_FALSE(HasTemporaries(dir_.path()));
+}
+
+// From a stream nothing tells that it is piece 1 (cat 实时库存1.txt | …): no existing piece is
+// replaced before the whole stream is split.
+TEST_F(InputSafetyTest, KilledWhileSplittingAStreamNoOldPieceIsReplaced) {
+  const std::vector<NativePath::string_type> split = {SplitProgram().native(), "-n", "1000", "-d",
+                                                      dir_.path().native(),    "-"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 6; ++round) {
+    const auto moment = std::chrono::microseconds(random() % 400000);
+    SCOPED_TRACE(moment.count());
+    ProcessResult run = RunProgram(split, *stock_, [&](unsigned long pid) {
+      std::this_thread::sleep_for(moment);
+      ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
+    // Only a split that had written every piece may have replaced it.
+    if (ReadBytes(piece1_) != *stock_) {
+      EXPECT_TRUE(std::filesystem::exists(PiecePath(dir_.path(), 200))) << "exit " << run.exit_code;
+      WriteBytes(piece1_, *stock_);
+    }
+  }
+  ProcessResult whole = RunProgram(split, *stock_);
+  EXPECT_EQ(whole.exit_code, 0) << whole.err;
+  EXPECT_NE(ReadBytes(piece1_), *stock_);
   EXPECT_FALSE(HasTemporaries(dir_.path()));
 }
 
