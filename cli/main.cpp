@@ -242,6 +242,21 @@ int Split(const CommandLine& command) {
   progress.Clear();
 
   std::string folder = ConsoleText(ShownFolder(command.output_dir));
+  switch (result.recovered) {
+    case Recovered::kNothing:
+      break;
+    case Recovered::kFinished:
+      Error("an earlier split into " + folder + " was stopped after its commit: finished it");
+      break;
+    case Recovered::kUndone:
+      Error("an earlier split into " + folder + " was stopped: undid it, the folder is as before");
+      break;
+  }
+  if (!result.recovery_failure.empty()) {
+    Error("an earlier split into " + folder + " was stopped and cannot be finished: " +
+          result.recovery_failure + "; nothing split");
+    return kExitFailure;
+  }
   if (result.folder_busy) {
     Error("another split is writing into " + Quoted(ShownFolder(command.output_dir)) +
           ": try again when it has finished");
@@ -255,6 +270,16 @@ int Split(const CommandLine& command) {
   if (!result.name_too_long.empty()) {
     Error("name too long for the file system: " + Quoted(result.name_too_long) +
           "; nothing written");
+    return kExitFailure;
+  }
+  if (!result.device_name.empty()) {
+    Error("the piece name " + Quoted(result.device_name.filename()) +
+          " is a Windows device; nothing written");
+    return kExitFailure;
+  }
+  if (!result.commit_stopped.empty()) {
+    Error("the pieces could not all be put in place: " + result.commit_stopped +
+          "; the next split into " + folder + " finishes it");
     return kExitFailure;
   }
   if (result.header_too_long) {
@@ -299,17 +324,7 @@ int Split(const CommandLine& command) {
     Error(ConsoleText(NativePath(u8"…")) + " and " + std::to_string(unlisted) + " more " +
           (unlisted == 1 ? "piece" : "pieces") + " not written");
   }
-  if (result.pieces_written > 0) {
-    std::string line =
-        "incomplete: " + Pieces(result.pieces_written) + " written in full to " + folder;
-    if (result.pieces_failed > 0) {
-      line += ", " + std::to_string(result.pieces_failed) + " not written";
-    }
-    Error(line);
-  }
-  for (const KeptOriginal& kept : result.kept_originals)
-    Error("the original " + Name(kept.piece) + " is kept as " + Name(kept.kept));
-  PrintOversized(result, command);
+  Error("nothing changed in " + folder + ": the split was undone");
   PrintNotes(result.notes, command.stem, folder);
   return result.cancelled && stdout_error == 0 ? kExitInterrupted : kExitFailure;
 }

@@ -156,6 +156,11 @@ std::string TakeValue(Id id, const Argument& value, CommandLine* result) {
                  " holds a path separator: give the folder with -d";
         }
       }
+      if (MakesDeviceNames(value)) {
+        return "the name stem " + Quoted(value) +
+               " makes Windows device names (" + ConsoleText(PieceName(value, 1)) +
+               "): give another";
+      }
       result->stem = value;
       return {};
     case Id::kVerbose:
@@ -357,9 +362,13 @@ std::string HelpText() {
          "The text ends at the file's first zero byte. A full piece has no line end after\n"
          "its last line; a shorter last piece has CR LF after every line.\n"
          "\n"
-         "Exit status: 0 all pieces written; 1 the file could not be read or a piece was\n"
-         "not written in full (the others are still written); 2 the command line is\n"
-         "wrong.\n";
+         "A split is whole or not at all: the pieces are put in place together at the\n"
+         "end, and whatever stops the split before (an error, Ctrl+C, a kill, a power\n"
+         "cut), the folder is as it was once the next split into it starts.\n"
+         "\n"
+         "Exit status: 0 all pieces written; 1 nothing changed (the file could not be\n"
+         "read, a piece could not be written, ...); 2 the command line is wrong;\n"
+         "130 interrupted, nothing changed.\n";
 }
 
 std::string VersionText() { return "vevidav-split " VEVIDAV_VERSION "\n"; }

@@ -71,6 +71,12 @@ class InputFile {
   std::uint64_t Size() const { return size_; }
   // Which file this is; none for a pipe or a console.
   const FileIdentity* Identity() const { return file_ && has_identity_ ? &identity_ : nullptr; }
+  // Standard input given as a file that had been read in part before: those bytes are in no
+  // piece.
+  bool PartlyRead() const { return partly_read_; }
+  // False when a file's size or modification time is no longer what it was at opening (another
+  // program wrote to it meanwhile); anything that is no file is taken as unchanged.
+  bool Unchanged() const;
   void Close();
 
  private:
@@ -81,6 +87,10 @@ class InputFile {
   std::uint64_t size_ = 0;
   FileIdentity identity_;
   bool has_identity_ = false;
+  bool partly_read_ = false;
+  // The whole file's size and modification time at opening, for Unchanged.
+  std::uint64_t opened_size_ = 0;
+  std::int64_t opened_time_ = 0;
 };
 
 // What is under a name that a piece is to take.
@@ -90,18 +100,19 @@ struct ExistingFile {
   enum class Kind { kNone, kReplaceable, kRefused };
   Kind kind = Kind::kNone;
   std::string refusal;
-  bool is_input = false;         // the name is the input's (its own or a hard link)
-  std::uint32_t attributes = 0;  // Windows: kept on the file that replaces it
+  bool is_input = false;  // the name is `input`'s (its own or a hard link)
 };
-ExistingFile InspectExisting(const NativePath& path, const InputFile* input);
+// `input` may be null: nothing is then the input.
+ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input);
 
 // A file written from its start, opened for nobody else meanwhile.
 class OutputFile {
  public:
   enum class Created { kCreated, kExists, kFailed };
   // Creates `path` only if no file of that name exists (not even a link or a folder): kExists
-  // then, without touching it. `temporary` files are hidden on Windows.
-  Created CreateNew(const NativePath& path, bool temporary, std::string* reason);
+  // then, without touching it. Others may read a `shared` file meanwhile (on Windows nobody else
+  // may open the others).
+  Created CreateNew(const NativePath& path, bool shared, std::string* reason);
   // Writes all of it, or gives false with the system's reason (a short write is a failure).
   bool Write(const char* data, std::size_t size, std::string* reason);
   // Reads back `size` bytes written earlier, from `offset`.
@@ -119,22 +130,37 @@ class OutputFile {
 };
 
 // Puts the complete file `from` in the place of `to` in one step: whoever opens `to` finds the
-// old file or the new one, never a mix. `attributes` (Windows) are the replaced file's, kept.
-bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t attributes,
-                  std::string* reason);
+// old file or the new one, never a mix. On Windows the new file takes the old one's attributes,
+// and an old file that a program holds open (letting it be deleted) is moved aside into
+// `from`'s folder first, where the holder reads on from it.
+bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* reason);
+// Whether `to` can be replaced now: on Windows no program holds it open without letting it be
+// deleted. Touches nothing.
+bool CanReplace(const NativePath& to, std::string* reason);
 // A second name for an existing file; false without touching anything if `link` exists.
 bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
               std::string* reason);
 // Renames without replacing: false if `to` exists.
 bool RenameFile(const NativePath& from, const NativePath& to, std::string* reason);
 bool RemoveFile(const NativePath& path);
+// Makes the folder `path` (hidden on Windows) unless it is there; false when it cannot be had or
+// the name is taken by something that is no folder.
+bool MakeHiddenFolder(const NativePath& path, std::string* reason);
+// The folder's entries (names made, renamed, removed) are on the disk. POSIX only: NTFS logs
+// them itself.
+bool SyncFolder(const NativePath& path, std::string* reason);
+// Everything written to the file system that holds `path` is on the disk (POSIX syncfs). On
+// Windows, where there is no such call, each staged file is flushed as it is closed instead.
+bool SyncFileSystem(const NativePath& path, std::string* reason);
 // Whether the file system would refuse the name `path` as too long (the name itself, or on
 // Windows the whole path).
 bool NameTooLong(const NativePath& path);
 
-// One split at a time per output folder. POSIX locks the folder itself (flock), or a lock file in
-// it when the folder cannot be opened; Windows holds a hidden lock file in it open for nobody
-// else, which the system deletes when the handle closes, also when the process is killed.
+// One split at a time per output folder, honoured by the Linux and the Windows program alike (a
+// shared folder, or Wine on one machine): an exclusive lock on the first byte of a lock file of
+// our own, a POSIX record lock (which Samba and Wine map to and from Windows byte-range locks)
+// or LockFileEx. The lock file is never truncated or removed; the system releases the lock
+// however the process ends.
 class FolderLock {
  public:
   enum class Outcome {
@@ -143,17 +169,15 @@ class FolderLock {
     kUnavailable,  // no lock can be had (the reason says why): nothing is split
   };
 
-  Outcome Lock(const NativePath& dir, std::string* reason);
-  Outcome Lock(const NativePath& dir) {
+  Outcome Lock(const NativePath& lock_file, std::string* reason);
+  Outcome Lock(const NativePath& lock_file) {
     std::string ignored;
-    return Lock(dir, &ignored);
+    return Lock(lock_file, &ignored);
   }
-  void Unlock();
-  ~FolderLock() { Unlock(); }
+  void Unlock() { file_.reset(); }
 
  private:
   UniqueFile file_;
-  NativePath lock_file_;  // POSIX: the lock file made in the folder, removed at unlock
 };
 
 }  // namespace vevidav

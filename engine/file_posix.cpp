@@ -1,5 +1,5 @@
 #include <fcntl.h>
-#include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,7 +172,10 @@ bool InputFile::OpenStandardInput(std::string* reason) {
   if (!Take(std::move(file), reason)) return false;
   // A file given with < may have been read in part already; the copy reads on from there.
   off_t at = ::lseek(file_.get(), 0, SEEK_CUR);
-  if (at > 0) size_ -= std::min(size_, static_cast<std::uint64_t>(at));
+  if (at > 0 && has_identity_) {
+    size_ -= std::min(size_, static_cast<std::uint64_t>(at));
+    partly_read_ = true;
+  }
   return true;
 }
 
@@ -192,7 +195,17 @@ bool InputFile::Take(UniqueFile file, std::string* reason) {
   // Only a file can also be a piece's name.
   has_identity_ = S_ISREG(info.st_mode);
   identity_ = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  opened_size_ = static_cast<std::uint64_t>(info.st_size);
+  opened_time_ = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return true;
+}
+
+bool InputFile::Unchanged() const {
+  struct stat info;
+  if (!file_ || !has_identity_ || ::fstat(file_.get(), &info) != 0) return true;
+  return static_cast<std::uint64_t>(info.st_size) == opened_size_ &&
+         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec ==
+             opened_time_;
 }
 
 std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason) {
@@ -210,9 +223,24 @@ void InputFile::Close() {
   file_.reset();
   size_ = 0;
   has_identity_ = false;
+  partly_read_ = false;
 }
 
-ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
+namespace {
+
+// An immutable or append-only file (chattr +i, +a): no rename replaces it, which the split must
+// know before it changes anything.
+bool Unreplaceable(const NativePath& path) {
+  struct statx info;
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0)
+    return false;
+  const std::uint64_t flags = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  return (info.stx_attributes_mask & flags & info.stx_attributes) != 0;
+}
+
+}  // namespace
+
+ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input) {
   ExistingFile existing;
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0) {
@@ -223,9 +251,8 @@ ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
     return existing;
   }
   existing.kind = ExistingFile::Kind::kRefused;
-  const FileIdentity* input_identity = input ? input->Identity() : nullptr;
-  existing.is_input = input_identity != nullptr &&
-                      *input_identity == FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+  existing.is_input = input != nullptr &&
+                      *input == FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                                                       static_cast<std::uint64_t>(info.st_ino)};
   if (S_ISLNK(info.st_mode)) {
     existing.refusal = kSymbolicLink;
@@ -236,13 +263,15 @@ ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
   } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     // Replacing needs only the folder's permission; a read-only piece is the user's "keep this".
     existing.refusal = kReadOnly;
+  } else if (Unreplaceable(path)) {
+    existing.refusal = Reason(EPERM);
   } else {
     existing.kind = ExistingFile::Kind::kReplaceable;
   }
   return existing;
 }
 
-OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool /*temporary*/,
+OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool /*shared*/,
                                           std::string* reason) {
   Close(reason);
   // O_EXCL: an existing name of any kind, a dangling link included, is left alone.
@@ -302,12 +331,13 @@ bool OutputFile::Close(std::string* reason) {
   return closed;
 }
 
-bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t /*attributes*/,
-                  std::string* reason) {
+bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* reason) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   *reason = Reason(errno);
   return false;
 }
+
+bool CanReplace(const NativePath& /*to*/, std::string* /*reason*/) { return true; }
 
 bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
               std::string* reason) {
@@ -319,7 +349,12 @@ bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
 }
 
 bool RenameFile(const NativePath& from, const NativePath& to, std::string* reason) {
-  // renameat2's RENAME_NOREPLACE is not everywhere: a link then an unlink never replaces either.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) {
+    *reason = Reason(errno);
+    return false;
+  }
+  // Not every file system takes RENAME_NOREPLACE: a link then an unlink never replaces either.
   bool exists = false;
   if (!LinkFile(from, to, &exists, reason)) return false;
   if (::unlink(from.c_str()) != 0) {
@@ -340,69 +375,54 @@ bool NameTooLong(const NativePath& path) {
          path.native().size() >= PATH_MAX;
 }
 
-namespace {
-
-constexpr char kLockName[] = "~vevidav.lock";
-
-// 0 when locked, else the error: EWOULDBLOCK when another holds it.
-int LockNow(int fd) {
-  int locked;
-  do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  return locked == 0 ? 0 : errno;
+bool MakeHiddenFolder(const NativePath& path, std::string* reason) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  const int error = errno;
+  struct stat info;
+  if (error == EEXIST && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  *reason = Reason(error == EEXIST ? ENOTDIR : error);
+  return false;
 }
 
-}  // namespace
+bool SyncFolder(const NativePath& path, std::string* reason) {
+  UniqueFile folder(OpenRetrying(path.c_str(), O_RDONLY | O_DIRECTORY));
+  if (folder && ::fsync(folder.get()) == 0) return true;
+  *reason = Reason(errno);
+  return false;
+}
 
-FolderLock::Outcome FolderLock::Lock(const NativePath& dir, std::string* reason) {
+bool SyncFileSystem(const NativePath& path, std::string* reason) {
+  UniqueFile folder(OpenRetrying(path.c_str(), O_RDONLY | O_DIRECTORY));
+  if (folder && ::syncfs(folder.get()) == 0) return true;
+  *reason = Reason(errno);
+  return false;
+}
+
+FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, std::string* reason) {
   Unlock();
-  const NativePath folder_path = dir.empty() ? NativePath(".") : dir;
-  UniqueFile folder(OpenRetrying(folder_path.c_str(), O_RDONLY | O_DIRECTORY));
-  if (folder) {
-    int error = LockNow(folder.get());
-    if (error == 0) {
-      file_ = std::move(folder);
-      return Outcome::kHeld;
-    }
-    if (error == EWOULDBLOCK) return Outcome::kBusy;
-    *reason = Reason(error);
+  UniqueFile file(OpenRetrying(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
+  if (!file) {
+    *reason = Reason(errno);
     return Outcome::kUnavailable;
   }
-  // A folder its user may write but not read: a lock file in it, which a split removes when it
-  // is done. One that finds the file gone or replaced after locking it tries again, so that two
-  // never hold two different files.
-  const int folder_error = errno;
-  const NativePath path = folder_path / kLockName;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    UniqueFile file(OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
-    if (!file) {
-      *reason = Reason(folder_error);
-      return Outcome::kUnavailable;
-    }
-    int error = LockNow(file.get());
-    if (error == EWOULDBLOCK) return Outcome::kBusy;
-    if (error != 0) {
-      *reason = Reason(error);
-      return Outcome::kUnavailable;
-    }
-    struct stat held, named;
-    if (::fstat(file.get(), &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      file_ = std::move(file);
-      lock_file_ = path;
-      return Outcome::kHeld;
-    }
+  // An open file description lock: held by this open, not the process, and it conflicts with
+  // the classic record locks that Wine's server and Samba take for Windows programs.
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  int locked;
+  do {
+    locked = ::fcntl(file.get(), F_OFD_SETLK, &range);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) {
+    file_ = std::move(file);
+    return Outcome::kHeld;
   }
-  *reason = Reason(EAGAIN);
+  if (errno == EAGAIN || errno == EACCES) return Outcome::kBusy;
+  *reason = Reason(errno);
   return Outcome::kUnavailable;
-}
-
-void FolderLock::Unlock() {
-  // Removed while still locked, so that nobody locks a name that is about to go.
-  if (!lock_file_.empty() && file_) ::unlink(lock_file_.c_str());
-  lock_file_.clear();
-  file_.reset();
 }
 
 }  // namespace vevidav

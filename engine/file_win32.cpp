@@ -200,8 +200,10 @@ bool InputFile::OpenStandardInput(std::string* reason) {
   if (!Take(std::move(file), reason)) return false;
   // A file given with < may have been read in part already; the copy reads on from there.
   LARGE_INTEGER at{};
-  if (SetFilePointerEx(file_.get(), LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart > 0)
+  if (SetFilePointerEx(file_.get(), LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart > 0) {
     size_ -= std::min(size_, static_cast<std::uint64_t>(at.QuadPart));
+    partly_read_ = true;
+  }
   return true;
 }
 
@@ -228,7 +230,19 @@ bool InputFile::Take(UniqueFile file, std::string* reason) {
   size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   identity_ = IdentityOf(info);
   has_identity_ = true;
+  opened_size_ = size_;
+  opened_time_ = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                           info.ftLastWriteTime.dwLowDateTime);
   return true;
+}
+
+bool InputFile::Unchanged() const {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file_ || !has_identity_ || !GetFileInformationByHandle(file_.get(), &info)) return true;
+  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  const auto time = static_cast<std::int64_t>(
+      (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime);
+  return size == opened_size_ && time == opened_time_;
 }
 
 std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason) {
@@ -248,9 +262,10 @@ void InputFile::Close() {
   file_.reset();
   size_ = 0;
   has_identity_ = false;
+  partly_read_ = false;
 }
 
-ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
+ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input) {
   ExistingFile existing;
   // No access asked and everything shared: this open disturbs nobody, the input included. A link
   // or junction is opened itself, not what it points to.
@@ -281,11 +296,10 @@ ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
     return existing;
   }
   existing.kind = ExistingFile::Kind::kReplaceable;
-  existing.attributes = basic.FileAttributes;
   // The volume's serial costs a round trip to the system's mount manager (under Wine, to another
   // process): the file index alone, which the file system gives at once, rules out almost every
   // piece, and only a match is confirmed with the serial.
-  const FileIdentity* input_identity = input ? input->Identity() : nullptr;
+  const FileIdentity* input_identity = input;
   IO_STATUS_BLOCK status{};
   FILE_INTERNAL_INFORMATION internal{};
   if (input_identity == nullptr ||
@@ -299,13 +313,14 @@ ExistingFile InspectExisting(const NativePath& path, const InputFile* input) {
   return existing;
 }
 
-OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool temporary,
+OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool shared,
                                           std::string* reason) {
   Close(reason);
   // CREATE_NEW: an existing name of any kind is left alone. Read access for a line that moves to
   // the next piece.
-  file_.reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          temporary ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr));
+  file_.reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, shared ? FILE_SHARE_READ : 0,
+                          nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file_) return Created::kCreated;
   DWORD error = GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
@@ -364,15 +379,15 @@ bool OutputFile::Close(std::string* reason) {
   return false;
 }
 
-bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t attributes,
-                  std::string* reason) {
+bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* reason) {
+  const DWORD old_attributes = GetFileAttributesW(to.c_str());
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DWORD error = GetLastError();
     // A file that another program holds open cannot be replaced, but it can be renamed when the
-    // holder lets it be deleted: the holder reads on from the old file under a name of ours, which
-    // goes when it closes it (or with the next split's clean-up).
+    // holder lets it be deleted: the holder reads on from the old file, moved into our own
+    // folder, which the system deletes when the holder closes it.
     static std::uint64_t count = GetTickCount64();
-    NativePath aside = to.parent_path() / (L"~vevidav-old" + std::to_wstring(count++) + L".tmp");
+    NativePath aside = from.parent_path() / (L"old-" + std::to_wstring(count++));
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
         !MoveFileExW(to.c_str(), aside.c_str(), 0)) {
       *reason = Reason(error);
@@ -383,14 +398,27 @@ bool ReplaceWhole(const NativePath& from, const NativePath& to, std::uint32_t at
       MoveFileExW(aside.c_str(), to.c_str(), 0);
       return false;
     }
-    SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_HIDDEN);
     DeleteFileW(aside.c_str());
   }
-  // The new file came hidden, as our temporary files are: it takes the old one's attributes.
+  // The replaced file's attributes stay with its name.
+  DWORD attributes = old_attributes == INVALID_FILE_ATTRIBUTES ? 0 : old_attributes;
   attributes &= FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  SetFileAttributesW(to.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
+  if (attributes != 0) SetFileAttributesW(to.c_str(), attributes);
   return true;
+}
+
+bool CanReplace(const NativePath& to, std::string* reason) {
+  // Asking for delete access fails exactly when a holder does not share it.
+  UniqueFile file(CreateFileW(to.c_str(), DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr));
+  if (file) return true;
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) return true;
+  *reason = Reason(error);
+  return false;
 }
 
 bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
@@ -421,19 +449,44 @@ bool NameTooLong(const NativePath& path) {
   return path.filename().native().size() > 255 || full.native().size() >= MAX_PATH;
 }
 
-FolderLock::Outcome FolderLock::Lock(const NativePath& dir, std::string* reason) {
-  Unlock();
-  // Shared with nobody; the system deletes it at the last close, however the process ends.
-  NativePath path = (dir.empty() ? NativePath(L".") : dir) / L"~vevidav.lock";
-  file_.reset(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  if (file_) return Outcome::kHeld;
+bool MakeHiddenFolder(const NativePath& path, std::string* reason) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    return true;
+  }
   DWORD error = GetLastError();
-  if (error == ERROR_SHARING_VIOLATION) return Outcome::kBusy;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+          FILE_ATTRIBUTE_DIRECTORY)
+    return true;
+  *reason = Reason(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error);
+  return false;
+}
+
+bool SyncFolder(const NativePath& /*path*/, std::string* /*reason*/) { return true; }
+
+bool SyncFileSystem(const NativePath& /*path*/, std::string* /*reason*/) { return true; }
+
+FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, std::string* reason) {
+  Unlock();
+  // Shared with everyone: a second split opens it too, and finds the byte locked.
+  UniqueFile file(CreateFileW(lock_file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    *reason = Reason(GetLastError());
+    return Outcome::kUnavailable;
+  }
+  OVERLAPPED at{};
+  if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    file_ = std::move(file);
+    return Outcome::kHeld;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Outcome::kBusy;
   *reason = Reason(error);
   return Outcome::kUnavailable;
 }
-
-void FolderLock::Unlock() { file_.reset(); }
 
 }  // namespace vevidav

@@ -82,6 +82,30 @@ constexpr char kRejectedEnd[] =
     "\xD5\xE2\xD0\xA9\xD0\xD0\xD3\xEB\xCF\xC2\xD2\xBB\xD0\xD0\xBA\xCF\xD4\xDA\xC1\xCB\xD2"
     "\xBB\xC6\xF0\xA3\xA8\xCE\xC4\xBC\xFE\xBF\xC9\xC4\xDC\xCA\xC7 UTF-8 \xB1\xE0\xC2\xEB"
     "\xA3\xA9\xA1\xA3";
+// 上次被中断的分割已经完成。
+constexpr char kFinishedEarlier[] =
+    "\xC9\xCF\xB4\xCE\xB1\xBB\xD6\xD0\xB6\xCF\xB5\xC4\xB7\xD6\xB8\xEE\xD2\xD1\xBE\xAD\xCD\xEA"
+    "\xB3\xC9\xA1\xA3";
+// 上次被中断的分割已经撤销，文件夹恢复了原样。
+constexpr char kUndoneEarlier[] =
+    "\xC9\xCF\xB4\xCE\xB1\xBB\xD6\xD0\xB6\xCF\xB5\xC4\xB7\xD6\xB8\xEE\xD2\xD1\xBE\xAD\xB3\xB7"
+    "\xCF\xFA\xA3\xAC\xCE\xC4\xBC\xFE\xBC\xD0\xBB\xD6\xB8\xB4\xC1\xCB\xD4\xAD\xD1\xF9\xA1\xA3";
+// 上次被中断的分割无法完成，这次分割没有进行：
+constexpr char kRecoveryFailed[] =
+    "\xC9\xCF\xB4\xCE\xB1\xBB\xD6\xD0\xB6\xCF\xB5\xC4\xB7\xD6\xB8\xEE\xCE\xDE\xB7\xA8\xCD\xEA"
+    "\xB3\xC9\xA3\xAC\xD5\xE2\xB4\xCE\xB7\xD6\xB8\xEE\xC3\xBB\xD3\xD0\xBD\xF8\xD0\xD0\xA3\xBA";
+// 文件夹里没有任何改动。
+constexpr char kNothingChanged[] =
+    "\xCE\xC4\xBC\xFE\xBC\xD0\xC0\xEF\xC3\xBB\xD3\xD0\xC8\xCE\xBA\xCE\xB8\xC4\xB6\xAF\xA1\xA3";
+// 这个名字是 Windows 的设备名，分割没有进行：
+constexpr char kDeviceName[] =
+    "\xD5\xE2\xB8\xF6\xC3\xFB\xD7\xD6\xCA\xC7 Windows \xB5\xC4\xC9\xE8\xB1\xB8\xC3\xFB\xA3\xAC"
+    "\xB7\xD6\xB8\xEE\xC3\xBB\xD3\xD0\xBD\xF8\xD0\xD0\xA3\xBA";
+// 分割的文件没能全部放好，下次分割或打开本程序时会完成：
+constexpr char kCommitStopped[] =
+    "\xB7\xD6\xB8\xEE\xB5\xC4\xCE\xC4\xBC\xFE\xC3\xBB\xC4\xDC\xC8\xAB\xB2\xBF\xB7\xC5\xBA\xC3"
+    "\xA3\xAC\xCF\xC2\xB4\xCE\xB7\xD6\xB8\xEE\xBB\xF2\xB4\xF2\xBF\xAA\xB1\xBE\xB3\xCC\xD0\xF2"
+    "\xCA\xB1\xBB\xE1\xCD\xEA\xB3\xC9\xA3\xBA";
 // 请先选择txt文件或拖拽txt
 constexpr char kChooseFirst[] =
     "\xC7\xEB\xCF\xC8\xD1\xA1\xD4\xF1txt\xCE\xC4\xBC\xFE\xBB\xF2\xCD\xCF\xD7\xA7txt";
@@ -111,6 +135,8 @@ Text FileName(const NativePath& path) { return TextFromPath(path.filename()); }
 
 // What happened, before the kept originals and the notes.
 SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResult& result) {
+  if (!result.recovery_failure.empty())
+    return {Text(kRecoveryFailed) + Text(result.recovery_failure), kStyleExclamation};
   if (result.folder_busy) return {Text(kFolderBusy) + TextFromPath(out_dir), kStyleExclamation};
   if (result.folder_unlockable) {
     return {
@@ -119,9 +145,16 @@ SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResu
   }
   if (!result.name_too_long.empty())
     return {Text(kNameTooLong) + TextFromPath(result.name_too_long), kStyleExclamation};
-  if (result.input_changed) return {Text(kInputChanged) + path, kStyleExclamation};
-  if (!result.input_read) return {Text(kCannotRead) + path, kStyleExclamation};
-  if (!result.failure.empty()) return {Text(kIncomplete) + Text(result.failure), kStyleExclamation};
+  if (!result.device_name.empty())
+    return {Text(kDeviceName) + TextFromPath(result.device_name), kStyleExclamation};
+  if (!result.commit_stopped.empty())
+    return {Text(kCommitStopped) + Text(result.commit_stopped), kStyleExclamation};
+  // Every other failure took the split back.
+  const Text unchanged = Text("\r\n") + kNothingChanged;
+  if (result.input_changed) return {Text(kInputChanged) + path + unchanged, kStyleExclamation};
+  if (!result.input_read) return {Text(kCannotRead) + path + unchanged, kStyleExclamation};
+  if (!result.failure.empty())
+    return {Text(kIncomplete) + Text(result.failure) + unchanged, kStyleExclamation};
   if (result.pieces_failed == 0) return {Text(kDone), 0};
   Text message(kNotWritten);
   std::size_t listed = std::min(result.first_failures.size(), kMaxListedFailures);
@@ -129,7 +162,7 @@ SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResu
     message += Text("\r\n") + TextFromPath(result.first_failures[i].path);
   if (result.pieces_failed > static_cast<std::int64_t>(kMaxListedFailures))
     message += Text("\r\n") + kInAll + Text(std::to_string(result.pieces_failed)) + kFiles;
-  return {message, kStyleExclamation};
+  return {message + unchanged, kStyleExclamation};
 }
 
 // The notes, one line each, in the window's words.
@@ -157,8 +190,23 @@ std::vector<Text> NoteLines(const SplitNotes& notes) {
 
 }  // namespace
 
+Text RecoveredLine(Recovered recovered) {
+  switch (recovered) {
+    case Recovered::kNothing:
+      return Text();
+    case Recovered::kFinished:
+      return Text(kFinishedEarlier);
+    case Recovered::kUndone:
+      return Text(kUndoneEarlier);
+  }
+  return Text();
+}
+
 SplitReport DescribeSplit(const Text& path, const NativePath& out_dir, const SplitResult& result) {
   SplitReport report = Outcome(path, out_dir, result);
+  // What was found of an earlier split comes first: it happened first.
+  if (result.recovered != Recovered::kNothing)
+    report.message = RecoveredLine(result.recovered) + Text("\r\n") + report.message;
   for (const KeptOriginal& kept : result.kept_originals)
     report.message +=
         Text("\r\n") + kOriginal + FileName(kept.piece) + kKeptAs + FileName(kept.kept);
@@ -194,6 +242,15 @@ void SplitIntoDirectory(const Text& path, const Text& count, const NativePath& o
   SplitReport report = DescribeSplit(path, out_dir, result);
   if (watch.finished) watch.finished();
   ShowMessage(report.message, report.style);
+}
+
+void RecoverRunDirectory() {
+  FolderRecovery recovery = RecoverSplitFolder(RunDirectoryPath());
+  if (!recovery.failure.empty()) {
+    ShowMessage(Text(kCommitStopped) + Text(recovery.failure), kStyleExclamation);
+  } else if (recovery.recovered != Recovered::kNothing) {
+    ShowMessage(RecoveredLine(recovery.recovered), 0);
+  }
 }
 
 void SplitCommand(const Text& path, const Text& count, const SplitWatch& watch) {

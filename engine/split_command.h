@@ -30,6 +30,9 @@ struct SplitWatch {
 // Splits into `out_dir` and shows the report. Refuses an empty path with its own message.
 void SplitIntoDirectory(const Text& path, const Text& count, const NativePath& out_dir,
                         const SplitWatch& watch = {});
+// The window at its start: a split into the run directory that was stopped is finished or undone,
+// and a message says which.
+void RecoverRunDirectory();
 // The window's command: pieces go to the run directory.
 void SplitCommand(const Text& path, const Text& count, const SplitWatch& watch = {});
 

@@ -32,41 +32,20 @@ struct FreeBlock {
 };
 
 // Pieces of an earlier run that this one did not reach: the unbroken run of piece names after
-// `last` that exist in `dir`.
-void FindStalePieces(const NativePath& dir, const NativePath::string_type& stem, std::int64_t last,
-                     SplitNotes* notes) {
+// `last` that exist in `dir`. It stops before the input's own name: the note advises deleting
+// them, and the input may hold bytes that are in no piece.
+void FindStalePieces(const NativePath& dir, const NativeString& stem, std::int64_t last,
+                     const FileIdentity* input, SplitNotes* notes) {
   std::int64_t number = last;
   for (;;) {
-    std::error_code error;
-    if (!std::filesystem::exists(
-            std::filesystem::symlink_status(PiecePath(dir, stem, number + 1), error)))
-      break;
+    ExistingFile existing = InspectExisting(PiecePath(dir, stem, number + 1), input);
+    if (existing.kind == ExistingFile::Kind::kNone || existing.is_input) break;
     ++number;
   }
   if (number > last) {
     notes->stale_first = last + 1;
     notes->stale_last = number;
   }
-}
-
-// Every name the split may need, checked before anything is written: the pieces' (the longest
-// number a file of this size can reach; a stream's is not known, so a generous one), the .bak
-// that keeps an input which is itself a piece, and the temporary files'.
-NativePath FirstNameTooLong(const NativePath& dir, const NativePath::string_type& stem,
-                            const InputFile& input) {
-  const std::size_t digits =
-      input.Size() > 0 ? std::to_string(input.Size()).size() : std::size_t{12};
-  NativePath longest = PiecePath(dir, stem, 0);
-  NativePath::string_type name = longest.filename().native();
-  name.replace(name.size() - 5, 1, digits, static_cast<NativePath::value_type>('9'));
-  longest.replace_filename(name);
-  NativePath bak = longest;
-  bak += ".bak";
-  NativePath temporary = dir / "~vevidav-18446744073709551615.tmp";
-  for (const NativePath* path : {&longest, &bak, &temporary}) {
-    if (NameTooLong(*path)) return *path;
-  }
-  return {};
 }
 
 // Room in front of each block for the bytes carried from the block before.
@@ -89,7 +68,19 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
   }
   std::uint64_t last_job[kBlocks] = {};  // the last write job pointing into each block
 
-  PieceFiles files(out_dir, options.stem, input, options.on_piece);
+  // The input's identity outlives its closing: the commit comes after it.
+  const FileIdentity identity = input.Identity() ? *input.Identity() : FileIdentity{};
+  const FileIdentity* const input_identity = input.Identity() ? &identity : nullptr;
+  Journal journal(out_dir);
+  {
+    std::string reason;
+    if (!journal.Begin(&reason)) {
+      result->failure = "cannot record the split in " +
+                        std::string(TextFromPath(StagingFolder(out_dir)).view()) + ": " + reason;
+      return;
+    }
+  }
+  PieceFiles files(out_dir, options.stem, input_identity, &journal, options.on_piece);
   std::uint64_t done = 0;
   std::uint64_t zero_at = 0;
   std::string failure;
@@ -106,6 +97,7 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
         result->cancelled = true;
         break;
       }
+      if (files.failed()) break;  // the split will be undone: reading on is of no use
       if (carried > 0) std::memmove(block - carried, carry, carried);
       std::string reason;
       const std::int64_t got = source.Read(block, block_size, &reason);
@@ -145,8 +137,15 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
       if (options.progress) options.progress(done, input.Size());
       if (text_ends) break;
     }
-    const bool read_whole_text =
-        result->input_read && !result->cancelled && !result->header_too_long;
+    bool read_whole_text = result->input_read && !result->cancelled && !result->header_too_long;
+    // A file written to while it was read (Windows refuses that at opening) is split as no
+    // version of it ever was.
+    if (read_whole_text && !input.Unchanged()) {
+      result->input_read = false;
+      result->input_changed = true;
+      result->input_error = kInputChanged;
+      read_whole_text = false;
+    }
     if (read_whole_text) cutter.EndText();
     writes.Close(&failure);
     if (read_whole_text && failure.empty()) {
@@ -166,17 +165,54 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
       result->first_oversized_piece = cutter.first_oversized_piece();
     }
   }
+  const bool partly_read = input.PartlyRead();
   input.Close();
+  files.Close();
   result->failure = std::move(failure);
-  const bool complete = result->input_read && !result->cancelled && !result->header_too_long &&
-                        result->failure.empty() && files.failed() == 0;
-  files.End(complete, result->notes.unsplit_bytes > 0 || result->notes.rest_unread);
-  result->pieces_written = files.written();
-  result->pieces_failed = files.failed();
+  result->pieces_failed = files.failed_count();
   result->first_failures = files.first_failures();
   result->last_number = files.last_number();
-  result->kept_originals = files.kept_originals();
-  if (complete) FindStalePieces(out_dir, options.stem, result->last_number, &result->notes);
+  const bool complete = result->input_read && !result->cancelled && !result->header_too_long &&
+                        result->failure.empty() && !files.failed();
+  if (!complete) {
+    journal.Undo();
+    return;
+  }
+  // Bytes of the input that are in no piece stay under a name the user is told: the input's own
+  // original when a piece takes its name, and from a stream, which gives no identity, every
+  // file a piece replaces.
+  const SplitNotes& notes = result->notes;
+  KeepOriginals keep = KeepOriginals::kNone;
+  if (input_identity == nullptr && notes.zero_byte_at > 0) {
+    keep = KeepOriginals::kAll;
+  } else if (notes.unsplit_bytes > 0 || notes.rest_unread || partly_read) {
+    keep = KeepOriginals::kInput;
+  }
+  std::string reason;
+  // Every piece on the disk before the commit is recorded (Windows flushed each staged piece).
+  if (!SyncFileSystem(out_dir.empty() ? NativePath(".") : out_dir, &reason)) {
+    result->failure = "cannot flush the pieces to the disk: " + reason;
+    journal.Undo();
+    return;
+  }
+  switch (journal.Commit(keep, &result->kept_originals, &reason)) {
+    case Journal::Committed::kDone:
+      break;
+    case Journal::Committed::kRefused:
+      result->failure = std::move(reason);
+      journal.Undo();
+      return;
+    case Journal::Committed::kStopped:
+      result->commit_stopped = std::move(reason);
+      return;
+  }
+  result->pieces_written = files.completed();
+  FindStalePieces(out_dir, options.stem, result->last_number, input_identity, &result->notes);
+}
+
+FolderLock::Outcome LockFolder(const NativePath& out_dir, FolderLock* lock, std::string* reason) {
+  if (!MakeHiddenFolder(StagingFolder(out_dir), reason)) return FolderLock::Outcome::kUnavailable;
+  return lock->Lock(LockPath(out_dir), reason);
 }
 
 // Locks the folder, clears what a killed split left, checks the names, then splits.
@@ -186,7 +222,7 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
   SplitResult result;
   try {
     FolderLock lock;
-    switch (lock.Lock(out_dir, &result.input_error)) {
+    switch (LockFolder(out_dir, &lock, &result.input_error)) {
       case FolderLock::Outcome::kHeld:
         break;
       case FolderLock::Outcome::kBusy:
@@ -196,10 +232,15 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
         result.folder_unlockable = true;
         return result;
     }
-    RemoveTemporaries(out_dir);
+    // An earlier split that was stopped is finished or undone before anything else.
+    if (!RecoverFolder(out_dir, &result.recovered, &result.recovery_failure)) return result;
+    if (MakesDeviceNames(options.stem)) {
+      result.device_name = PiecePath(out_dir, options.stem, 1);
+      return result;
+    }
     InputFile* input = open_input(&result);
     if (input == nullptr) return result;
-    result.name_too_long = FirstNameTooLong(out_dir, options.stem, *input);
+    result.name_too_long = FirstNameTooLong(out_dir, options.stem, input->Size());
     if (!result.name_too_long.empty()) {
       input->Close();
       return result;
@@ -226,6 +267,19 @@ SplitResult SplitStream(InputFile& input, BlockSource& source, const NativePath&
 SplitResult SplitStream(InputFile& input, const NativePath& out_dir, const SplitOptions& options) {
   FileBlocks source(input);
   return SplitStream(input, source, out_dir, options);
+}
+
+FolderRecovery RecoverSplitFolder(const NativePath& dir) {
+  FolderRecovery recovery;
+  std::error_code error;
+  // Nothing to do, and nothing made, in a folder without a record.
+  if (!std::filesystem::exists(JournalPath(dir), error)) return recovery;
+  FolderLock lock;
+  std::string reason;
+  // Busy: the split under way there finishes or undoes it itself.
+  if (LockFolder(dir, &lock, &reason) != FolderLock::Outcome::kHeld) return recovery;
+  if (!RecoverFolder(dir, &recovery.recovered, &reason)) recovery.failure = std::move(reason);
+  return recovery;
 }
 
 SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/file.h"
+#include "engine/journal.h"
+#include "engine/names.h"
 #include "engine/piece_cutter.h"
 #include "engine/piece_files.h"
 
@@ -60,20 +62,31 @@ struct SplitNotes {
   bool Any() const { return stale_first > 0 || zero_byte_at > 0 || no_crlf || rejected_crlf > 0; }
 };
 
+// A split is whole or not at all: when it does not succeed, the folder is as it was (but for
+// `commit_stopped`), whatever stopped it.
 struct SplitResult {
+  // What the split found of an earlier one that had been stopped, and finished or undid first.
+  Recovered recovered = Recovered::kNothing;
+  // That earlier split had recorded its commit, which cannot be carried out (why): nothing done.
+  std::string recovery_failure;
   bool folder_busy = false;  // another split was writing into the folder: nothing was done
   // No lock could be had on the folder (`input_error` says why): nothing was done.
   bool folder_unlockable = false;
   // A name the split needs is too long for the file system: nothing was written.
   NativePath name_too_long;
+  // The pieces' names would be Windows devices (COM1.txt): nothing was written.
+  NativePath device_name;
   bool input_read = true;      // false: the input could not be opened or a read failed
   bool input_changed = false;  // the failed read: the input ended before its size at opening
   std::string input_error;
   bool header_too_long = false;  // longer than kMaxHeaderBytes: nothing was written
   bool cancelled = false;
-  std::string failure;              // the split itself failed (no memory): what for
-  std::int64_t pieces_written = 0;  // written in full
-  std::int64_t pieces_failed = 0;
+  std::string failure;  // the split itself failed (no memory, a file that cannot be replaced): why
+  // Every piece was written and the commit recorded, but putting them in place stopped (why):
+  // the next split into the folder finishes it.
+  std::string commit_stopped;
+  std::int64_t pieces_written = 0;  // in place; 0 unless the split succeeded
+  std::int64_t pieces_failed = 0;   // pieces that could not be written: the split was undone
   std::vector<PieceFailure> first_failures;  // the first kMaxListedFailures of them
   std::int64_t last_number = 0;              // the last piece number this split wrote or tried to
   std::vector<KeptOriginal> kept_originals;
@@ -82,8 +95,9 @@ struct SplitResult {
   std::int64_t first_oversized_piece = 0;  // the number of the first piece holding one
 
   bool Succeeded() const {
-    return !folder_busy && !folder_unlockable && name_too_long.empty() && input_read &&
-           !header_too_long && !cancelled && failure.empty() && pieces_failed == 0;
+    return recovery_failure.empty() && !folder_busy && !folder_unlockable &&
+           name_too_long.empty() && device_name.empty() && input_read && !header_too_long &&
+           !cancelled && failure.empty() && commit_stopped.empty() && pieces_failed == 0;
   }
 };
 
@@ -94,5 +108,13 @@ SplitResult SplitStream(InputFile& input, const NativePath& out_dir, const Split
 // As SplitStream, with `input`'s blocks read through `source`.
 SplitResult SplitStream(InputFile& input, BlockSource& source, const NativePath& out_dir,
                         const SplitOptions& options);
+
+// The window at its start: finishes or undoes what a stopped split left in `dir`, unless another
+// split is writing there now.
+struct FolderRecovery {
+  Recovered recovered = Recovered::kNothing;
+  std::string failure;  // it could not be finished (or the folder not locked): why
+};
+FolderRecovery RecoverSplitFolder(const NativePath& dir);
 
 }  // namespace vevidav

@@ -26,6 +26,7 @@ bool PassesTxtTest(const Text& name) {
 void MainWindowCreated(MainWindow& window) {
   window.拖放对象().Register(window.hwnd());
   window.状态条1().SetPanelText(0, kNotice);
+  RecoverRunDirectory();
 }
 
 void MainWindowDestroying(MainWindow& window) { window.拖放对象().Unregister(window.hwnd()); }

@@ -19,12 +19,7 @@ namespace {
 
 std::string ShellQuoted(const NativePath& path) { return "'" + path.native() + "'"; }
 
-bool HasTemporaries(const NativePath& dir) {
-  for (const NativePath& name : ListDir(dir)) {
-    if (IsTemporaryName(name)) return true;
-  }
-  return false;
-}
+bool HasTemporaries(const NativePath& dir) { return !LeftInStaging(dir).empty(); }
 
 class InputSafetyTest : public ::testing::Test {
  protected:

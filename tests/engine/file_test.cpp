@@ -140,12 +140,13 @@ TEST(InputFile, KnowsItselfByNameAndHardLink) {
   InputFile input;
   std::string reason;
   ASSERT_TRUE(input.Open(dir / "in", &reason)) << reason;
-  EXPECT_TRUE(InspectExisting(dir / "in", &input).is_input);
-  EXPECT_TRUE(InspectExisting(dir / "link", &input).is_input);
-  EXPECT_FALSE(InspectExisting(dir / "copy", &input).is_input);
-  EXPECT_EQ(InspectExisting(dir / "missing", &input).kind, ExistingFile::Kind::kNone);
+  ASSERT_NE(input.Identity(), nullptr);
+  EXPECT_TRUE(InspectExisting(dir / "in", input.Identity()).is_input);
+  EXPECT_TRUE(InspectExisting(dir / "link", input.Identity()).is_input);
+  EXPECT_FALSE(InspectExisting(dir / "copy", input.Identity()).is_input);
+  EXPECT_EQ(InspectExisting(dir / "missing", input.Identity()).kind, ExistingFile::Kind::kNone);
   InputFile closed;
-  EXPECT_FALSE(InspectExisting(dir / "in", &closed).is_input);
+  EXPECT_EQ(closed.Identity(), nullptr);
   EXPECT_FALSE(InspectExisting(dir / "in", nullptr).is_input);
 }
 
@@ -214,7 +215,7 @@ TEST(ReplaceWhole, AReaderKeepsTheOldFile) {
   InputFile reader;
   std::string reason;
   ASSERT_TRUE(reader.Open(dir / "piece", &reason)) << reason;
-  ASSERT_TRUE(ReplaceWhole(dir / "new", dir / "piece", 0, &reason)) << reason;
+  ASSERT_TRUE(ReplaceWhole(dir / "new", dir / "piece", &reason)) << reason;
   EXPECT_FALSE(fs::exists(dir / "new"));
   EXPECT_EQ(ReadBytes(dir / "piece"), "new data");
   char buffer[16];
@@ -355,7 +356,8 @@ TEST_P(StandardInputFileTest, SizeIsWhatIsLeftToRead) {
   std::string reason;
   ASSERT_TRUE(input.OpenStandardInput(&reason)) << reason;
   EXPECT_EQ(input.Size(), c.size);
-  EXPECT_TRUE(InspectExisting(dir / "in.txt", &input).is_input);
+  EXPECT_TRUE(InspectExisting(dir / "in.txt", input.Identity()).is_input);
+  EXPECT_EQ(input.PartlyRead(), c.offset > 0);
   char buffer[64];
   std::int64_t got = input.Read(buffer, sizeof buffer, &reason);
   ASSERT_GE(got, 0) << reason;

@@ -437,8 +437,20 @@ void WriteSparse(const NativePath& path, const std::string& head, std::uint64_t 
 
 std::vector<NativePath> ListDir(const NativePath& dir) {
   std::vector<NativePath> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename());
+  const NativePath staging = StagingFolder(dir).filename();
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().filename() != staging) names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<NativePath> LeftInStaging(const NativePath& dir) {
+  std::vector<NativePath> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(StagingFolder(dir), error)) {
+    if (entry.path().filename() != LockPath(dir).filename()) names.push_back(entry.path().filename());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -90,7 +90,10 @@ void WriteBytes(const NativePath& path, const std::string& bytes);
 // without the disk time.
 void WriteSparse(const NativePath& path, const std::string& head, std::uint64_t size);
 // The names in a folder, sorted.
+// The folder's names, the split's own staging folder left out.
 std::vector<NativePath> ListDir(const NativePath& dir);
+// What the staging folder holds besides the lock: a split that ended leaves nothing there.
+std::vector<NativePath> LeftInStaging(const NativePath& dir);
 
 // A path as the program shows it in its messages and on the console: code page 936 on such a
 // system, UTF-8 on Linux.
