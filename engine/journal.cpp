@@ -11,13 +11,13 @@ namespace vevidav {
 
 void (*g_journal_step)() = nullptr;
 
+void JournalStep() {
+  if (g_journal_step) g_journal_step();
+}
+
 namespace {
 
 constexpr char kHeader[] = "vevidav-journal 1";
-
-void Step() {
-  if (g_journal_step) g_journal_step();
-}
 
 std::string Hex(const NativeString& name) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -126,7 +126,7 @@ bool Redo(const NativePath& dir, std::vector<KeptOriginal>* kept, std::string* r
     Entry entry;
     while (reader.Next(&entry)) {
       if (entry.tag != 'K') continue;
-      Step();
+      JournalStep();
       if (!Keep(dir / entry.first, dir / entry.second, reason)) return false;
       if (kept) kept->push_back({dir / entry.first, dir / entry.second});
     }
@@ -137,7 +137,7 @@ bool Redo(const NativePath& dir, std::vector<KeptOriginal>* kept, std::string* r
     if (entry.tag != 'S' && entry.tag != 'I') continue;
     const NativePath staged = staging / entry.first;
     if (!Exists(staged)) continue;
-    Step();
+    JournalStep();
     if (!ReplaceWhole(staged, dir / entry.second, reason)) return false;
   }
   std::string ignored;
@@ -161,12 +161,12 @@ void TakeBack(const NativePath& dir) {
   while (reader.Next(&entry)) {
     if (entry.tag == 'S' || entry.tag == 'I') {
       if (Exists(staging / entry.first)) {
-        Step();
+        JournalStep();
         RemoveFile(staging / entry.first);
       }
     } else if (entry.tag == 'N' && !taken.contains(entry.first) &&
                IsRegularFile(dir / entry.first)) {
-      Step();
+      JournalStep();
       RemoveFile(dir / entry.first);
     }
   }
@@ -212,7 +212,7 @@ bool Journal::Begin(std::string* reason) {
 }
 
 bool Journal::Append(const std::string& line, std::string* reason) {
-  Step();
+  JournalStep();
   return file_.Write(line.data(), line.size(), reason);
 }
 
@@ -291,7 +291,7 @@ void Journal::Remove() {
   std::string ignored;
   file_.Close(&ignored);
   open_ = false;
-  Step();
+  JournalStep();
   RemoveFile(JournalPath(dir_));
   SyncFolder(StagingFolder(dir_), &ignored);
 }
@@ -307,7 +307,7 @@ bool RecoverFolder(const NativePath& dir, Recovered* what, std::string* reason) 
     TakeBack(dir);
     *what = Recovered::kUndone;
   }
-  Step();
+  JournalStep();
   if (!RemoveFile(journal)) {
     *reason = "the record " + std::string(TextFromPath(journal).view()) + " cannot be removed";
     return false;

@@ -84,5 +84,7 @@ bool RecoverFolder(const NativePath& dir, Recovered* what, std::string* reason);
 
 // Tests stop a split at each step of its record and commit in turn; null in the program.
 extern void (*g_journal_step)();
+// A step of the split outside the journal (a piece file about to be made).
+void JournalStep();
 
 }  // namespace vevidav

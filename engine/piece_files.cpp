@@ -129,6 +129,7 @@ bool PieceFiles::Declare(std::string* reason) {
 
 // A free name is made new; an existing file is replaced, at the commit, by a staged piece.
 void PieceFiles::Start() {
+  JournalStep();
   open_.started = true;
   open_.path = PiecePath(dir_, stem_, number_);
   last_number_ = number_;
