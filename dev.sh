@@ -171,7 +171,9 @@ cmd_test() {
   configure_and_build native win64 win32
   local failed=()
   step "native tests"
-  ctest --preset native -j2 || failed+=(native)
+  # The lock test runs the 32-bit splitter under Wine beside the Linux one.
+  VEVIDAV_WIN32_SPLIT=$ROOT/build/win32/cli/vevidav-split.exe ctest --preset native -j2 ||
+    failed+=(native)
   headless
   # The 32-bit build is the product; the 64-bit twin runs the same suite.
   local preset

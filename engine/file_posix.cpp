@@ -251,9 +251,9 @@ ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input) 
     return existing;
   }
   existing.kind = ExistingFile::Kind::kRefused;
-  existing.is_input = input != nullptr &&
-                      *input == FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                                                      static_cast<std::uint64_t>(info.st_ino)};
+  existing.is_input =
+      input != nullptr && *input == FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                                 static_cast<std::uint64_t>(info.st_ino)};
   if (S_ISLNK(info.st_mode)) {
     existing.refusal = kSymbolicLink;
   } else if (S_ISDIR(info.st_mode)) {

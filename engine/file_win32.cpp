@@ -231,8 +231,9 @@ bool InputFile::Take(UniqueFile file, std::string* reason) {
   identity_ = IdentityOf(info);
   has_identity_ = true;
   opened_size_ = size_;
-  opened_time_ = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                           info.ftLastWriteTime.dwLowDateTime);
+  opened_time_ =
+      static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime);
   return true;
 }
 
@@ -240,8 +241,9 @@ bool InputFile::Unchanged() const {
   BY_HANDLE_FILE_INFORMATION info;
   if (!file_ || !has_identity_ || !GetFileInformationByHandle(file_.get(), &info)) return true;
   const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  const auto time = static_cast<std::int64_t>(
-      (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime);
+  const auto time =
+      static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime);
   return size == opened_size_ && time == opened_time_;
 }
 
@@ -319,8 +321,7 @@ OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool shared,
   // CREATE_NEW: an existing name of any kind is left alone. Read access for a line that moves to
   // the next piece.
   file_.reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, shared ? FILE_SHARE_READ : 0,
-                          nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file_) return Created::kCreated;
   DWORD error = GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Created::kExists;
@@ -410,10 +411,9 @@ bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* rea
 
 bool CanReplace(const NativePath& to, std::string* reason) {
   // Asking for delete access fails exactly when a holder does not share it.
-  UniqueFile file(CreateFileW(to.c_str(), DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr));
+  UniqueFile file(CreateFileW(
+      to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file) return true;
   DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND) return true;

@@ -48,8 +48,9 @@ bool FromHex(std::string_view hex, NativeString* name) {
   *name = NativePath(utf8).native();
   // A name with a separator or a parent step would reach outside the folder.
   return name->find_first_of(NativePath::preferred_separator) == NativeString::npos &&
-         name->find('/') == NativeString::npos && NativePath(*name).filename() == NativePath(*name) &&
-         *name != NativePath("..").native() && *name != NativePath(".").native();
+         name->find('/') == NativeString::npos &&
+         NativePath(*name).filename() == NativePath(*name) && *name != NativePath("..").native() &&
+         *name != NativePath(".").native();
 }
 
 struct Entry {
@@ -81,8 +82,7 @@ class Reader {
         rest.remove_prefix(1);
         std::size_t space = rest.find(' ');
         good = FromHex(rest.substr(0, space), &entry->first) &&
-               (space == std::string_view::npos ||
-                FromHex(rest.substr(space + 1), &entry->second));
+               (space == std::string_view::npos || FromHex(rest.substr(space + 1), &entry->second));
       }
       if (good) return true;
     }
@@ -256,7 +256,8 @@ Journal::Committed Journal::Commit(KeepOriginals keep, std::vector<KeptOriginal>
         NativePath second;
         for (int attempt = 0; attempt < 1000 && second.empty(); ++attempt) {
           NativePath candidate = KeptPath(piece, attempt);
-          if (!Exists(candidate) && std::find(chosen.begin(), chosen.end(), candidate) == chosen.end())
+          if (!Exists(candidate) &&
+              std::find(chosen.begin(), chosen.end(), candidate) == chosen.end())
             second = std::move(candidate);
         }
         if (second.empty()) {

@@ -73,9 +73,8 @@ NativePath FirstNameTooLong(const NativePath& dir, const NativeString& stem, std
   // known, so a generous one.
   const std::uint64_t most = size > 0 ? size : 999999999999u;
   const NativePath longest = PiecePath(dir, stem, static_cast<std::int64_t>(most));
-  const std::array<NativePath, 3> names = {
-      longest, KeptPath(longest, 0),
-      StagingFolder(dir) / StagedName(18446744073709551615u)};
+  const std::array<NativePath, 3> names = {longest, KeptPath(longest, 0),
+                                           StagingFolder(dir) / StagedName(18446744073709551615u)};
   for (const NativePath& path : names) {
     if (NameTooLong(path)) return path;
   }

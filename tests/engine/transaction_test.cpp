@@ -92,23 +92,37 @@ void OldPieces(const NativePath& dir, std::vector<int> numbers) {
 
 const TransactionCase kCases[] = {
     {"FirstSplit", [](const NativePath&) {}, Lines(7), TransactionCase::From::kFile, 2},
-    {"FileResplit", [](const NativePath& dir) { OldPieces(dir, {1, 2, 3, 4, 5}); }, Lines(7),
-     TransactionCase::From::kFile, 2},
-    {"SomeNamesFreeSomeTaken", [](const NativePath& dir) { OldPieces(dir, {2, 4}); }, Lines(9),
-     TransactionCase::From::kFile, 2},
+    {"FileResplit",
+     [](const NativePath& dir) {
+       OldPieces(dir, {1, 2, 3, 4, 5});
+     },
+     Lines(7), TransactionCase::From::kFile, 2},
+    {"SomeNamesFreeSomeTaken",
+     [](const NativePath& dir) {
+       OldPieces(dir, {2, 4});
+     },
+     Lines(9), TransactionCase::From::kFile, 2},
     // Bytes after the zero byte are in no piece: the input's original is kept under a second name.
     {"InputIsPiece1EndingAtAZeroByte",
      [](const NativePath& dir) {
        WriteBytes(PiecePath(dir, 1), "a\r\nb\r\nc\r\nd\0rest of it"s);
        OldPieces(dir, {2, 3});
      },
-     {}, TransactionCase::From::kPiece1, 1},
+     {},
+     TransactionCase::From::kPiece1,
+     1},
     // A stream may be any of the pieces: each one replaced keeps its original.
-    {"StreamEndingAtAZeroByte", [](const NativePath& dir) { OldPieces(dir, {1, 2, 3}); },
+    {"StreamEndingAtAZeroByte",
+     [](const NativePath& dir) {
+       OldPieces(dir, {1, 2, 3});
+     },
      "x\r\ny\r\nz\0rest"s, TransactionCase::From::kStream, 1},
 #ifndef _WIN32
     // More pieces than the free names recorded at once (Wine copies far too slowly for this one).
-    {"MoreThanOneBatchOfFreeNames", [](const NativePath& dir) { OldPieces(dir, {3, 70}); },
+    {"MoreThanOneBatchOfFreeNames",
+     [](const NativePath& dir) {
+       OldPieces(dir, {3, 70});
+     },
      Lines(141), TransactionCase::From::kFile, 2},
 #endif
 };
