@@ -198,6 +198,38 @@ TEST_P(TransactionTest, StoppedAtAnyStepTheNextSplitFindsItAllOldOrAllNew) {
   EXPECT_GT(found_after, 0);
 }
 
+// The window at its start: a folder without a record is left as it is (no folder of ours made);
+// one with a record is finished or undone, and a folder another split holds is left to it.
+TEST(RecoverSplitFolder, ActsOnlyOnARecord) {
+  TempDir dir;
+  EXPECT_EQ(RecoverSplitFolder(dir.path()).recovered, Recovered::kNothing);
+  EXPECT_FALSE(fs::exists(StagingFolder(dir.path())));
+
+  WriteBytes(PiecePath(dir.path(), 1), "old");
+  TempDir elsewhere;
+  Stops stops{dir.path(), elsewhere / "stops"};
+  g_stops = &stops;
+  g_journal_step = CopyAtThisStep;
+  WriteBytes(elsewhere / "in.txt", "a\r\nb\r\n");
+  ASSERT_TRUE(SplitFile(elsewhere / "in.txt", dir.path(), Options(1)).Succeeded());
+  g_journal_step = nullptr;
+  g_stops = nullptr;
+  // Stopped after its first record line: the next start undoes it.
+  const NativePath early = elsewhere / "stops" / "1";
+  ASSERT_TRUE(fs::exists(JournalPath(early)));
+  {
+    FolderLock other;
+    ASSERT_EQ(other.Lock(LockPath(early)), FolderLock::Outcome::kHeld);
+    EXPECT_EQ(RecoverSplitFolder(early).recovered, Recovered::kNothing);
+    EXPECT_TRUE(fs::exists(JournalPath(early)));
+  }
+  FolderRecovery recovery = RecoverSplitFolder(early);
+  EXPECT_EQ(recovery.recovered, Recovered::kUndone);
+  EXPECT_EQ(recovery.failure, "");
+  EXPECT_EQ(ReadBytes(PiecePath(early, 1)), "old");
+  EXPECT_FALSE(fs::exists(JournalPath(early)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TransactionTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
