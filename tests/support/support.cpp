@@ -449,10 +449,80 @@ std::vector<NativePath> LeftInStaging(const NativePath& dir) {
   std::vector<NativePath> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(StagingFolder(dir), error)) {
-    if (entry.path().filename() != LockPath(dir).filename()) names.push_back(entry.path().filename());
+    if (entry.path().filename() != LockPath(dir).filename())
+      names.push_back(entry.path().filename());
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+FolderState ReadFolder(const NativePath& dir) {
+  namespace fs = std::filesystem;
+  FolderState state;
+  for (const NativePath& name : ListDir(dir)) {
+    const NativePath path = dir / name;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    std::string& what = state[name];
+    switch (status.type()) {
+      case fs::file_type::regular:
+        // A file that another program holds for nobody else cannot be read, but is there.
+        try {
+          what = ReadBytes(path);
+        } catch (const std::runtime_error&) {
+          what = "<unreadable file>";
+        }
+        break;
+      case fs::file_type::directory:
+        what = "<folder";
+        for (const NativePath& inner : ListDir(path)) what += " " + Shown(inner);
+        what += ">";
+        break;
+      case fs::file_type::symlink:
+        what = "<link to " + Shown(fs::read_symlink(path, error)) + ">";
+        break;
+      case fs::file_type::fifo:
+        what = "<fifo>";
+        break;
+      case fs::file_type::socket:
+        what = "<socket>";
+        break;
+      case fs::file_type::character:
+      case fs::file_type::block:
+        what = "<device>";
+        break;
+      default:
+        what = "<other>";
+        break;
+    }
+    if (status.type() != fs::file_type::symlink &&
+        (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+      what += " (read-only)";
+  }
+  return state;
+}
+
+::testing::AssertionResult FolderAsBefore(const NativePath& dir, const FolderState& before) {
+  const FolderState now = ReadFolder(dir);
+  const std::vector<NativePath> staged = LeftInStaging(dir);
+  if (now == before && staged.empty()) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  if (now != before) {
+    failure << "the folder holds " << ::testing::PrintToString(now) << "\nwhere it held "
+            << ::testing::PrintToString(before) << "\n";
+  }
+  if (!staged.empty()) failure << "left in staging: " << ::testing::PrintToString(staged);
+  return failure;
+}
+
+::testing::AssertionResult LockAsAnotherSplit(const NativePath& dir, FolderLock* lock) {
+  std::string reason;
+  if (!MakeHiddenFolder(StagingFolder(dir), &reason))
+    return ::testing::AssertionFailure() << "cannot make the staging folder: " << reason;
+  if (lock->Lock(LockPath(dir), &reason) != FolderLock::Outcome::kHeld)
+    return ::testing::AssertionFailure()
+           << "cannot lock " << Shown(LockPath(dir)) << ": " << reason;
+  return ::testing::AssertionSuccess();
 }
 
 std::vector<std::string> ReadPieces(const NativePath& dir, const NativePath::string_type& stem) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,11 +90,22 @@ void WriteBytes(const NativePath& path, const std::string& bytes);
 // A file of `size` bytes that starts with `head` and is a hole (zero bytes) after it: big files
 // without the disk time.
 void WriteSparse(const NativePath& path, const std::string& head, std::uint64_t size);
-// The names in a folder, sorted.
-// The folder's names, the split's own staging folder left out.
+// The folder's names, sorted, the split's own staging folder left out.
 std::vector<NativePath> ListDir(const NativePath& dir);
 // What the staging folder holds besides the lock: a split that ended leaves nothing there.
 std::vector<NativePath> LeftInStaging(const NativePath& dir);
+
+// What a folder holds, to compare before and after a split: each name (the staging folder left
+// out) with a regular file's bytes, or what else is there (a folder with its names, a link with
+// its target, a FIFO, ...), read-only files marked.
+using FolderState = std::map<NativePath, std::string>;
+FolderState ReadFolder(const NativePath& dir);
+// The promise of a split that did not succeed: `dir` holds exactly what it held `before` (from
+// ReadFolder), no old file replaced and no new one left, and nothing is left in the staging
+// folder.
+::testing::AssertionResult FolderAsBefore(const NativePath& dir, const FolderState& before);
+// Holds `dir` as another split writing there does: the lock on its staging folder's lock file.
+::testing::AssertionResult LockAsAnotherSplit(const NativePath& dir, FolderLock* lock);
 
 // A path as the program shows it in its messages and on the console: code page 936 on such a
 // system, UTF-8 on Linux.
