@@ -22,9 +22,11 @@
 namespace vevidav {
 namespace {
 
-using ::vevidav::testing::ListDir;
+using ::vevidav::testing::FolderAsBefore;
+using ::vevidav::testing::FolderState;
 using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
+using ::vevidav::testing::ReadFolder;
 using ::vevidav::testing::TempDir;
 using ::vevidav::testing::WriteBytes;
 
@@ -53,25 +55,26 @@ class FileSizeLimit {
   sighandler_t old_handler_;
 };
 
+// The limit holds the split's record with room to spare, but not the long line.
 TEST(SplitterOnPosix, PieceThatCannotBeWrittenInFullIsAFailure) {
   TempDir dir;
   fs::create_directory(dir / "out");
-  const std::string long_line(100, 'x');
+  WriteBytes(PiecePath(dir / "out", 3), "old 3");
+  const FolderState before = ReadFolder(dir / "out");
+  const std::string long_line(100000, 'x');
   WriteBytes(dir / "in", "a\r\n" + long_line + "\r\nc");
   SplitResult result;
   {
-    FileSizeLimit limit(50);
+    FileSizeLimit limit(50000);
     result = SplitFile(dir / "in", dir / "out", Options(1));
   }
-  EXPECT_EQ(result.pieces_written, 2);
+  EXPECT_EQ(result.pieces_written, 0);
   EXPECT_EQ(result.pieces_failed, 1);
   ASSERT_EQ(result.first_failures.size(), 1u);
   EXPECT_EQ(result.first_failures[0].path, PiecePath(dir / "out", 2));
   EXPECT_EQ(result.first_failures[0].reason, "File too large");
-  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 1)), "a");
-  // A piece cut short is not left behind: a piece file is whole or not there.
-  EXPECT_FALSE(fs::exists(PiecePath(dir / "out", 2)));
-  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 3)), "c");
+  // Neither the piece cut short nor the whole ones around it stay; the old piece 3 does.
+  EXPECT_TRUE(FolderAsBefore(dir / "out", before));
 }
 
 // /proc/self/mem opens but its first bytes cannot be read.
@@ -83,10 +86,12 @@ TEST(SplitterOnPosix, ReadErrorIsAnInputFailure) {
   EXPECT_TRUE(testing::ListDir(dir.path()).empty());
 }
 
-// Another program cuts the input short part-way through the split.
+// Another program cuts the input short part-way through the split: it is undone.
 TEST(SplitterOnPosix, InputTruncatedMeanwhileIsAFailedRead) {
   TempDir dir;
   fs::create_directory(dir / "out");
+  WriteBytes(PiecePath(dir / "out", 1), "old 1");
+  const FolderState before = ReadFolder(dir / "out");
   WriteBytes(dir / "in", "a\r\nb\r\nc\r\nd\r\n");
   int reads = 0;
   SplitResult result = testing::SplitReadingThrough(
@@ -98,14 +103,13 @@ TEST(SplitterOnPosix, InputTruncatedMeanwhileIsAFailedRead) {
   EXPECT_FALSE(result.input_read);
   EXPECT_TRUE(result.input_changed);
   EXPECT_EQ(result.input_error, "the file changed while it was being read");
-  EXPECT_EQ(result.pieces_written, 2);
-  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 1)), "a");
-  EXPECT_EQ(ReadBytes(PiecePath(dir / "out", 2)), "b");
-  EXPECT_FALSE(fs::exists(PiecePath(dir / "out", 3)));
+  EXPECT_EQ(result.pieces_written, 0);
+  EXPECT_TRUE(FolderAsBefore(dir / "out", before));
 }
 
 // Piece 2's name is taken by something a piece must not be written into or through. It fails at
-// once; pieces 1 and 3 are written and the thing itself is left as it was.
+// once and the split is undone: piece 1 is not left, the old piece 3 is not replaced, and the
+// thing itself is left as it was.
 struct NotAFileCase {
   const char* name;
   std::function<void(const NativePath& piece, const NativePath& dir)> make;
@@ -133,6 +137,9 @@ TEST_P(PieceThatIsNotAFileTest, FailsAtOnceAndLeavesItAlone) {
   fs::create_directory(out);
   NativePath piece = PiecePath(out, 2);
   c.make(piece, dir.path());
+  if (IsSkipped()) return;
+  WriteBytes(PiecePath(out, 3), "old 3");
+  const FolderState before = ReadFolder(out);
   WriteBytes(dir / "in", "a\r\nb\r\nc");
 
   std::future<SplitResult> split =
@@ -145,13 +152,12 @@ TEST_P(PieceThatIsNotAFileTest, FailsAtOnceAndLeavesItAlone) {
     FAIL() << "the split waited for its piece";
   }
   SplitResult result = split.get();
-  EXPECT_EQ(result.pieces_written, 2);
+  EXPECT_EQ(result.pieces_written, 0);
   EXPECT_EQ(result.pieces_failed, 1);
   ASSERT_EQ(result.first_failures.size(), 1u);
   EXPECT_EQ(result.first_failures[0].path, piece);
   EXPECT_EQ(result.first_failures[0].reason, c.reason);
-  EXPECT_EQ(ReadBytes(PiecePath(out, 1)), "a");
-  EXPECT_EQ(ReadBytes(PiecePath(out, 3)), "c");
+  EXPECT_TRUE(FolderAsBefore(out, before));
   if (c.check_unchanged) c.check_unchanged(piece, dir.path());
 }
 
@@ -235,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The input is itself piece 1, but a piece may not replace it: it fails, and the input stays
-// where and as it is; nothing is moved aside.
+// The input is itself piece 1, but a piece may not replace it: it fails, the split is undone,
+// and the input stays where and as it is; nothing is moved aside.
 TEST(SplitterOnPosix, InputThatIsAPieceItMayNotReplace) {
   for (bool link : {false, true}) {
     SCOPED_TRACE(link ? "piece 1 is a link to the input" : "piece 1 is the read-only input");
@@ -251,15 +257,15 @@ TEST(SplitterOnPosix, InputThatIsAPieceItMayNotReplace) {
     } else {
       fs::permissions(piece, fs::perms::owner_read);
     }
+    const FolderState before = ReadFolder(out);
     SplitResult result = SplitFile(piece, out, Options(1));
     EXPECT_EQ(result.pieces_failed, 1);
     ASSERT_EQ(result.first_failures.size(), 1u);
     EXPECT_EQ(result.first_failures[0].path, piece);
+    EXPECT_EQ(result.pieces_written, 0);
     EXPECT_TRUE(result.kept_originals.empty());
     EXPECT_EQ(ReadBytes(input), "a\r\nb\r\nc");
-    EXPECT_EQ(ReadBytes(PiecePath(out, 2)), "b");
-    EXPECT_EQ(ReadBytes(PiecePath(out, 3)), "c");
-    EXPECT_EQ(ListDir(out).size(), 3u) << "nothing moved aside";
+    EXPECT_TRUE(FolderAsBefore(out, before)) << "nothing moved aside";
   }
 }
 

@@ -15,9 +15,12 @@
 namespace vevidav {
 namespace {
 
+using ::vevidav::testing::FolderAsBefore;
+using ::vevidav::testing::LeftInStaging;
 using ::vevidav::testing::ListDir;
 using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
+using ::vevidav::testing::ReadFolder;
 using ::vevidav::testing::ReadPiecesAlone;
 using ::vevidav::testing::WriteBytes;
 
@@ -206,33 +209,46 @@ TEST_F(SplitterTest, PiecesOfAnEarlierRunBeyondTheseStayAndAreNoted) {
 TEST_F(SplitterTest, OneSplitAtATimePerFolder) {
   WriteBytes(input_, "a\r\nb\r\n");
   FolderLock other;
-  ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
+  ASSERT_TRUE(testing::LockAsAnotherSplit(out_, &other));
   SplitResult refused = SplitFile(input_, out_, Options(1));
   EXPECT_TRUE(refused.folder_busy);
   EXPECT_FALSE(refused.Succeeded());
   EXPECT_EQ(refused.pieces_written, 0);
 
-  // Another folder is free meanwhile; this one once the other split has ended, and no lock is
-  // left in either.
+  // Another folder is free meanwhile; this one once the other split has ended, and nothing but
+  // the pieces is left in either.
   fs::create_directory(dir_ / "elsewhere");
   EXPECT_TRUE(SplitFile(input_, dir_ / "elsewhere", Options(1)).Succeeded());
   other.Unlock();
   EXPECT_TRUE(ListDir(out_).empty());
+  EXPECT_TRUE(LeftInStaging(out_).empty());
   EXPECT_TRUE(SplitFile(input_, out_, Options(1)).Succeeded());
   EXPECT_EQ(ReadPiecesAlone(out_), (Pieces{"a", "b"}));
   EXPECT_EQ(ReadPiecesAlone(dir_ / "elsewhere"), (Pieces{"a", "b"}));
+  EXPECT_TRUE(LeftInStaging(out_).empty());
+  EXPECT_TRUE(LeftInStaging(dir_ / "elsewhere").empty());
 }
 
-// What a killed split left of our temporary files goes with the next split into the folder;
-// names that only look alike stay.
-TEST_F(SplitterTest, RemovesTheTemporaryFilesOfAKilledSplit) {
-  for (const char* name : {"~vevidav-123.tmp", "~vevidav-old7.tmp"}) WriteBytes(out_ / name, "x");
-  for (const char* name : {"~vevidav-.tmp", "vevidav-1.tmp", "~vevidav-1.txt"})
+// A split removes only what its own record names: the user's files whose names look like the
+// temporary files and lock of older versions stay, whether the split succeeds or is undone.
+TEST_F(SplitterTest, NeverRemovesFilesByTheLookOfTheirNames) {
+  for (const char* name : {"~vevidav-1.tmp", "~vevidav-123.tmp", "~vevidav-old7.tmp",
+                           "~vevidav.lock", "~vevidav-.tmp", "vevidav-1.tmp", "~vevidav-1.txt"})
     WriteBytes(out_ / name, "mine");
+  const testing::FolderState mine = ReadFolder(out_);
+
+  fs::create_directory(PiecePath(out_, 2));
+  const testing::FolderState before = ReadFolder(out_);
+  EXPECT_FALSE(Split("a\r\nb", Options(1)).Succeeded());
+  EXPECT_TRUE(FolderAsBefore(out_, before));
+  fs::remove(PiecePath(out_, 2));
+
   EXPECT_TRUE(Split("a\r\nb", Options(1)).Succeeded());
-  EXPECT_EQ(ListDir(out_).size(), 5u);
-  for (const char* name : {"~vevidav-.tmp", "vevidav-1.tmp", "~vevidav-1.txt"})
-    EXPECT_EQ(ReadBytes(out_ / name), "mine");
+  testing::FolderState after = mine;
+  after[PiecePath(NativePath(), 1)] = "a";
+  after[PiecePath(NativePath(), 2)] = "b";
+  EXPECT_EQ(ReadFolder(out_), after);
+  EXPECT_TRUE(LeftInStaging(out_).empty());
 }
 
 // What a user must be told, at every block size: the notes do not depend on where blocks end.
@@ -285,11 +301,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file ends before the size it had at opening (another program cut it short): a failed read,
-// not a last line cut at a block's edge and ended with an invented CR LF.
+// not a last line cut at a block's edge and ended with an invented CR LF. The split is undone:
+// neither the pieces it wrote nor the one it replaced stay.
 TEST_F(SplitterTest, InputEndingBeforeItsSizeIsAFailedRead) {
   int reads = 0;
   // Blocks of 4: "a CR LF b", "CR LF c CR", then the end, with "LF d" still to come.
   WriteBytes(input_, "a\r\nb\r\nc\r\nd");
+  WriteBytes(PiecePath(out_, 2), "old 2");
+  const testing::FolderState before = ReadFolder(out_);
   SplitResult result = testing::SplitReadingThrough(
       input_, out_, Options(1, 4),
       [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
@@ -299,10 +318,10 @@ TEST_F(SplitterTest, InputEndingBeforeItsSizeIsAFailedRead) {
   EXPECT_FALSE(result.input_read);
   EXPECT_TRUE(result.input_changed);
   EXPECT_EQ(result.input_error, "the file changed while it was being read");
-  EXPECT_EQ(result.pieces_written, 2);
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(result.pieces_written, 0);
   EXPECT_FALSE(result.notes.Any());
-  // The piece under way is not left cut short.
-  EXPECT_EQ(ReadPiecesAlone(out_), (Pieces{"a", "b"}));
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
 TEST_F(SplitterTest, ReportsProgressAfterEveryBlock) {
@@ -351,25 +370,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputIsAPieceTest,
                                            SelfCase{"HardLinkToLaterPiece", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// When the split goes wrong, the input is not touched: its own piece, written under a temporary
-// name, is dropped, and nothing of ours is left.
+// When the split goes wrong, the input is not touched: its own piece, staged, is dropped, and
+// nothing of ours is left.
 TEST_F(SplitterTest, InputThatIsAPieceIsUnchangedWhenTheSplitFails) {
   const std::string content = Lines(1, 4, false);
   WriteBytes(PiecePath(out_, 1), content);
   fs::create_directory(PiecePath(out_, 2));
+  const testing::FolderState before = ReadFolder(out_);
   SplitResult result = SplitFile(PiecePath(out_, 1), out_, Options(2, 5));
   EXPECT_FALSE(result.Succeeded());
   EXPECT_EQ(result.pieces_written, 0);
-  EXPECT_EQ(result.pieces_failed, 2);
-  ASSERT_EQ(result.first_failures.size(), 2u);
+  EXPECT_EQ(result.pieces_failed, 1);
+  ASSERT_EQ(result.first_failures.size(), 1u);
   EXPECT_EQ(result.first_failures[0].path, PiecePath(out_, 2));
-  EXPECT_EQ(result.first_failures[1].path, PiecePath(out_, 1));
-  EXPECT_EQ(result.first_failures[1].reason,
-            "not put in place: the split did not complete, the file is unchanged");
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), content);
   EXPECT_TRUE(result.kept_originals.empty());
-  EXPECT_EQ(ListDir(out_), (std::vector<NativePath>{PiecePath(out_, 1).filename(),
-                                                    PiecePath(out_, 2).filename()}));
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
 // Some of the input's bytes are in no piece (its text ends at a zero byte): the original is kept
@@ -419,26 +434,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputFailureTest,
                                            InputFailureCase{"Folder", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SplitterTest, APieceThatCannotBeWrittenDoesNotStopTheOthers) {
+// One piece cannot be written: the split is undone, the pieces before and after it (one new, one
+// replacing an old file) with it.
+TEST_F(SplitterTest, APieceThatCannotBeWrittenUndoesTheWholeSplit) {
   fs::create_directory(PiecePath(out_, 2));
+  WriteBytes(PiecePath(out_, 3), "old 3");
+  const testing::FolderState before = ReadFolder(out_);
   SplitResult result = Split("a\r\nb\r\nc\r\nd\r\ne", Options(2));
   EXPECT_TRUE(result.input_read);
   EXPECT_FALSE(result.Succeeded());
-  EXPECT_EQ(result.pieces_written, 2);
+  EXPECT_EQ(result.pieces_written, 0);
   EXPECT_EQ(result.pieces_failed, 1);
   ASSERT_EQ(result.first_failures.size(), 1u);
   EXPECT_EQ(result.first_failures[0].path, PiecePath(out_, 2));
   EXPECT_FALSE(result.first_failures[0].reason.empty());
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a\r\nb");
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 3)), "e\r\n");
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
-// The third read fails: what was written stays, the piece being written is left as it is, and
-// nothing is written after the failure.
-TEST_F(SplitterTest, ReadErrorPartWayStopsAndKeepsThePiecesWritten) {
+// The third read fails: the pieces written before it go and the one they replaced stays.
+TEST_F(SplitterTest, ReadErrorPartWayUndoesTheSplit) {
   int reads = 0;
   // Blocks of 4: "a CR LF b", "CR LF c CR", then the failure.
   WriteBytes(input_, "a\r\nb\r\nc\r\nd\r\ne\r\n");
+  WriteBytes(PiecePath(out_, 1), "old 1");
+  const testing::FolderState before = ReadFolder(out_);
   SplitResult result = testing::SplitReadingThrough(
       input_, out_, Options(1, 4),
       [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
@@ -448,14 +467,14 @@ TEST_F(SplitterTest, ReadErrorPartWayStopsAndKeepsThePiecesWritten) {
       });
   EXPECT_FALSE(result.input_read);
   EXPECT_EQ(result.input_error, "device error");
-  EXPECT_EQ(result.pieces_written, 2);
+  EXPECT_EQ(result.pieces_written, 0);
   EXPECT_EQ(result.pieces_failed, 0);
-  EXPECT_EQ(ReadPiecesAlone(out_), (Pieces{"a", "b"}));
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
 // No memory in a callback, on either thread, ends the split once every write has ended, as a
 // failure that says so; one in the writes ends the reading too, at most as many blocks on as are
-// in the pipeline. No piece is left cut short.
+// in the pipeline. The split is undone.
 TEST_F(SplitterTest, NoMemoryInACallbackIsAFailure) {
   std::string content;
   for (int i = 0; i < 100; ++i) content += "a\r\n";  // the first block completes piece 1
@@ -478,17 +497,16 @@ TEST_F(SplitterTest, NoMemoryInACallbackIsAFailure) {
     EXPECT_FALSE(result.Succeeded());
     EXPECT_NE(result.failure.find("not enough memory"), std::string::npos) << result.failure;
     EXPECT_LE(reads, 3);
-    for (const NativePath& name : ListDir(out_)) {
-      EXPECT_EQ(ReadBytes(out_ / name), "a") << name;
-      fs::remove(out_ / name);
-    }
+    EXPECT_TRUE(FolderAsBefore(out_, {}));
   }
 }
 
-// Every piece's name is a folder: none can be written.
+// Every piece's name is a folder: none can be written. All are in the one block read, so all
+// are tried.
 TEST_F(SplitterTest, EveryPieceFailedKeepsTheFirstTenAndTheCount) {
   for (std::int64_t k = 1; k <= 12; ++k) fs::create_directory(PiecePath(out_, k));
   WriteBytes(input_, Lines(1, 12, false));
+  const testing::FolderState before = ReadFolder(out_);
   SplitResult result = SplitFile(input_, out_, Options(1));
   EXPECT_TRUE(result.input_read);
   EXPECT_EQ(result.pieces_written, 0);
@@ -496,6 +514,7 @@ TEST_F(SplitterTest, EveryPieceFailedKeepsTheFirstTenAndTheCount) {
   ASSERT_EQ(result.first_failures.size(), kMaxListedFailures);
   for (std::size_t i = 0; i < kMaxListedFailures; ++i)
     EXPECT_EQ(result.first_failures[i].path, PiecePath(out_, static_cast<std::int64_t>(i) + 1));
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
 // No lock can be had where the folder should be: nothing is split.
