@@ -18,10 +18,13 @@
 namespace vevidav {
 namespace {
 
+using ::vevidav::testing::FolderAsBefore;
+using ::vevidav::testing::FolderState;
 using ::vevidav::testing::ListDir;
 using ::vevidav::testing::MessageRecorder;
 using ::vevidav::testing::PieceName;
 using ::vevidav::testing::ReadBytes;
+using ::vevidav::testing::ReadFolder;
 using ::vevidav::testing::ReadPiecesAlone;
 using ::vevidav::testing::Shown;
 using ::vevidav::testing::ShownMessage;
@@ -53,6 +56,19 @@ const std::string kFolderBusy =
     "\xC1\xED\xD2\xBB\xB8\xF6\xB7\xD6\xB8\xEE\xD5\xFD\xD4\xDA\xCF\xF2\xD5\xE2\xB8\xF6\xCE\xC4"
     "\xBC\xFE\xBC\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xC7\xEB\xB5\xC8\xCB\xFC\xCD\xEA\xB3\xC9\xBA\xF3"
     "\xD4\xD9\xCA\xD4\xA3\xBA";
+// 分割未完成：
+const std::string kIncomplete = "\xB7\xD6\xB8\xEE\xCE\xB4\xCD\xEA\xB3\xC9\xA3\xBA";
+// 文件名太长，分割没有进行：
+const std::string kNameTooLong =
+    "\xCE\xC4\xBC\xFE\xC3\xFB\xCC\xAB\xB3\xA4\xA3\xAC\xB7\xD6\xB8\xEE\xC3\xBB\xD3\xD0\xBD\xF8"
+    "\xD0\xD0\xA3\xBA";
+// 上次被中断的分割已经撤销，文件夹恢复了原样。
+const std::string kUndoneEarlier =
+    "\xC9\xCF\xB4\xCE\xB1\xBB\xD6\xD0\xB6\xCF\xB5\xC4\xB7\xD6\xB8\xEE\xD2\xD1\xBE\xAD\xB3\xB7"
+    "\xCF\xFA\xA3\xAC\xCE\xC4\xBC\xFE\xBC\xD0\xBB\xD6\xB8\xB4\xC1\xCB\xD4\xAD\xD1\xF9\xA1\xA3";
+// Every message of a split that was taken back ends so: "\r\n" 文件夹里没有任何改动。
+const std::string kNothingChanged =
+    "\r\n\xCE\xC4\xBC\xFE\xBC\xD0\xC0\xEF\xC3\xBB\xD3\xD0\xC8\xCE\xBA\xCE\xB8\xC4\xB6\xAF\xA1\xA3";
 const std::string kPiece = "\xCA\xB5\xCA\xB1\xBF\xE2\xB4\xE6";  // 实时库存
 // 原来的 实时库存1.txt 已另存为 实时库存1.txt.bak
 const std::string kKeptFirst = "\xD4\xAD\xC0\xB4\xB5\xC4 " + PieceName(1) +
@@ -139,6 +155,23 @@ SplitResult FolderBusy() {
   return result;
 }
 
+SplitResult Failed(const std::string& failure) {
+  SplitResult result;
+  result.failure = failure;
+  return result;
+}
+
+SplitResult NameTooLong() {
+  SplitResult result;
+  result.name_too_long = NativePath("long");
+  return result;
+}
+
+SplitResult EarlierUndone(SplitResult result) {
+  result.recovered = Recovered::kUndone;
+  return result;
+}
+
 SplitResult InputChanged(SplitResult result) {
   result = InputFailed(std::move(result));
   result.input_changed = true;
@@ -164,27 +197,37 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DescribeSplitTest,
     ::testing::Values(
         DescribeCase{"Done", SplitResult(), {kDone, 0}},
-        DescribeCase{"InputFailed", InputFailed(SplitResult()), {kCannotRead + "C:\\in.txt", 48}},
+        DescribeCase{"InputFailed",
+                     InputFailed(SplitResult()),
+                     {kCannotRead + "C:\\in.txt" + kNothingChanged, 48}},
         DescribeCase{"InputFailureComesFirst",
                      InputFailed(PiecesFailed(3)),
-                     {kCannotRead + "C:\\in.txt", 48}},
-        DescribeCase{"OnePiece", PiecesFailed(1), {kNotWritten + Listed(1), 48}},
-        DescribeCase{"TenPieces", PiecesFailed(10), {kNotWritten + Listed(10), 48}},
+                     {kCannotRead + "C:\\in.txt" + kNothingChanged, 48}},
+        DescribeCase{"OnePiece", PiecesFailed(1), {kNotWritten + Listed(1) + kNothingChanged, 48}},
+        DescribeCase{
+            "TenPieces", PiecesFailed(10), {kNotWritten + Listed(10) + kNothingChanged, 48}},
         DescribeCase{"ElevenPieces",
                      PiecesFailed(11),
-                     {kNotWritten + Listed(10) + "\r\n" + InAll("11"), 48}},
+                     {kNotWritten + Listed(10) + "\r\n" + InAll("11") + kNothingChanged, 48}},
         DescribeCase{"ManyPieces",
                      PiecesFailed(12345),
-                     {kNotWritten + Listed(10) + "\r\n" + InAll("12345"), 48}},
+                     {kNotWritten + Listed(10) + "\r\n" + InAll("12345") + kNothingChanged, 48}},
+        DescribeCase{"SplitFailed",
+                     Failed("not enough memory"),
+                     {kIncomplete + "not enough memory" + kNothingChanged, 48}},
+        // Refused before anything was begun: nothing to take back, nothing said of it.
         DescribeCase{"FolderBusy", FolderBusy(), {kFolderBusy + "out", 48}},
+        DescribeCase{"NameTooLong", NameTooLong(), {kNameTooLong + "long", 48}},
+        DescribeCase{"InputChanged",
+                     InputChanged(SplitResult()),
+                     {kInputChanged + "C:\\in.txt" + kNothingChanged, 48}},
         DescribeCase{
-            "InputChanged", InputChanged(SplitResult()), {kInputChanged + "C:\\in.txt", 48}},
-        DescribeCase{"KeptOriginalEndsTheFailure",
-                     KeptFirst(PiecesFailed(1)),
-                     {kNotWritten + Listed(1) + "\r\n" + kKeptFirst, 48}},
-        DescribeCase{"KeptOriginalAfterAChangedInput",
-                     KeptFirst(InputChanged(SplitResult())),
-                     {kInputChanged + "C:\\in.txt\r\n" + kKeptFirst, 48}},
+            "KeptOriginalFollowsDone", KeptFirst(SplitResult()), {kDone + "\r\n" + kKeptFirst, 0}},
+        // What was found of an earlier split happened first, and is said first.
+        DescribeCase{
+            "EarlierSplitUndoneBeforeAChangedInput",
+            EarlierUndone(InputChanged(SplitResult())),
+            {kUndoneEarlier + "\r\n" + kInputChanged + "C:\\in.txt" + kNothingChanged, 48}},
         DescribeCase{
             "EveryNoteInOrder",
             WithNotes(SplitResult(), 82, 1213, 14, 35632, true, 3),
@@ -196,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {kDone + "\r\n\r\n" + StaleNote(PieceName(4)), 48}},
         DescribeCase{
             "NotesAfterTheFailure",
-            WithNotes(KeptFirst(PiecesFailed(1)), 0, 0, 0, 0, false, 1),
-            {kNotWritten + Listed(1) + "\r\n" + kKeptFirst + "\r\n\r\n" + RejectedNote("1"), 48}}),
+            WithNotes(PiecesFailed(1), 0, 0, 0, 0, false, 1),
+            {kNotWritten + Listed(1) + kNothingChanged + "\r\n\r\n" + RejectedNote("1"), 48}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SplitIntoDirectoryTest : public testing::InputAndOutputTest {
@@ -213,7 +256,8 @@ struct CommandCase {
   Input input;
   std::string content;
   const char* count;
-  std::string message;  // the input's path follows it when it is the cannot-read message
+  // The input's path and that nothing changed follow it when it is the cannot-read message.
+  std::string message;
   int style;
   std::vector<std::string> pieces;
 };
@@ -229,9 +273,10 @@ TEST_P(SplitCommandCaseTest, ShowsOneMessageAndWritesThePieces) {
   if (c.input == Input::kFolder) fs::create_directory(input_);
   SplitIntoDirectory(c.input == Input::kEmptyPath ? Text() : input_text_, c.count, out_);
   std::string message = c.message;
-  if (message == kCannotRead) message += std::string(input_text_.view());
+  if (message == kCannotRead) message += std::string(input_text_.view()) + kNothingChanged;
   EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{message, c.style}}));
   EXPECT_EQ(ReadPiecesAlone(out_), c.pieces);
+  EXPECT_TRUE(testing::LeftInStaging(out_).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,13 +321,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ZeroCountMissing", Input::kNone, "", "0", kCannotRead, 48, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The box names the piece and says that the folder is as it was: piece 2 is neither written nor
+// replaced.
 TEST_F(SplitIntoDirectoryTest, PieceFailureIsListed) {
   WriteBytes(input_, "a\r\nb\r\nc\r\nd");
   fs::create_directory(PiecePath(out_, 1));
+  WriteBytes(PiecePath(out_, 2), "old 2");
+  const FolderState before = ReadFolder(out_);
   SplitIntoDirectory(input_text_, "2", out_);
   std::string listed = "\r\n" + Shown(PiecePath(out_, 1));
-  EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{kNotWritten + listed, 48}}));
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "c\r\nd");
+  EXPECT_EQ(shown_.messages(),
+            (std::vector<ShownMessage>{{kNotWritten + listed + kNothingChanged, 48}}));
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
 // A UTF-16 export saved under a piece's name and split where it lies: the bytes after the zero
@@ -303,7 +353,7 @@ TEST_F(SplitIntoDirectoryTest, AnInputThatIsAPieceWithAZeroByteIsKeptAndNamed) {
 TEST_F(SplitIntoDirectoryTest, FolderOfAnotherSplitIsRefused) {
   WriteBytes(input_, "a\r\nb");
   FolderLock other;
-  ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
+  ASSERT_TRUE(testing::LockAsAnotherSplit(out_, &other));
   SplitIntoDirectory(input_text_, "1", out_);
   std::string folder = Shown(out_);
   EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{kFolderBusy + folder, 48}}));
@@ -330,7 +380,7 @@ TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
       {"FolderBusy", "a\r\nb",
        [&] {
          other = std::make_unique<FolderLock>();
-         ASSERT_EQ(other->Lock(out_), FolderLock::Outcome::kHeld);
+         ASSERT_TRUE(testing::LockAsAnotherSplit(out_, other.get()));
        },
        kFolderBusy + Shown(out_)},
       {"ReadOnlyPiece", "a\r\nb\r\nc",
@@ -338,7 +388,7 @@ TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
          WriteBytes(PiecePath(out_, 2), "old");
          SetFileAttributesW(PiecePath(out_, 2).c_str(), FILE_ATTRIBUTE_READONLY);
        },
-       kNotWritten + "\r\n" + piece2},
+       kNotWritten + "\r\n" + piece2 + kNothingChanged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
