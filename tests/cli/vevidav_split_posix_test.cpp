@@ -64,17 +64,23 @@ TEST_F(VevidavSplitPosixTest, ShowsNoProgressWhenStandardErrorIsAPipe) {
   ExpectPieces();
 }
 
-// A file size limit makes the write fail part-way, as a full disk does.
+// A file size limit makes the write fail part-way, as a full disk does. It holds the split's
+// record (at least 32 KiB: ulimit counts 512- or 1024-byte blocks), not the long line.
 TEST_F(VevidavSplitPosixTest, ReportsAFailedWrite) {
   NativePath input = dir_ / "in.txt";
-  WriteBytes(input, std::string(2000, 'x') + "\r\nb\r\n");
-  ProcessResult run = RunProgram({"/bin/sh", "-c",
-                                  "trap '' XFSZ; ulimit -f 1; exec " + ShellQuoted(SplitProgram()) +
-                                      " -d " + ShellQuoted(out_) + " " + ShellQuoted(input)});
+  WriteBytes(input, std::string(100000, 'x') + "\r\nb\r\n");
+  WriteBytes(PiecePath(out_, 2), "old 2");
+  const FolderState before = ReadFolder(out_);
+  ProcessResult run =
+      RunProgram({"/bin/sh", "-c",
+                  "trap '' XFSZ; ulimit -f 64; exec " + ShellQuoted(SplitProgram()) + " -n1 -d " +
+                      ShellQuoted(out_) + " " + ShellQuoted(input)});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "vevidav-split: cannot write '" + PiecePath(out_, 1).native() + "': File too large\n");
+  EXPECT_EQ(run.err, "vevidav-split: cannot write '" + PiecePath(out_, 1).native() +
+                         "': File too large\nvevidav-split: nothing changed in " + out_.native() +
+                         ": the split was undone\n");
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
 // A FIFO under a piece's name (nobody reads it): refused at once, not waited on.
@@ -84,12 +90,10 @@ TEST_F(VevidavSplitPosixTest, RefusesAFifoAsAPiece) {
   ASSERT_EQ(mkfifo(PiecePath(out_, 1).c_str(), 0666), 0);
   ProcessResult run = RunProgram({SplitProgram(), "-n1", "-d", out_.native(), input.native()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err.rfind("vevidav-split: cannot write '" + PiecePath(out_, 1).native() +
-                              "': Not a regular file\n",
-                          0),
-            0u)
-      << run.err;
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "b");
+  EXPECT_EQ(run.err, "vevidav-split: cannot write '" + PiecePath(out_, 1).native() +
+                         "': Not a regular file\nvevidav-split: nothing changed in " +
+                         out_.native() + ": the split was undone\n");
+  EXPECT_TRUE(FolderAsBefore(out_, {{PiecePath(NativePath(), 1), "<fifo>"}}));
 }
 
 // The size of a sysfs file is a page whatever it holds: like a file cut short while it is read.
@@ -100,26 +104,39 @@ TEST_F(VevidavSplitPosixTest, ReportsAnInputThatEndsBeforeItsSize) {
   ProcessResult run = RunProgram({SplitProgram(), "-d", out_.native(), input});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "vevidav-split: cannot read '" + input +
-                         "': the file changed while it was being read\n");
+                         "': the file changed while it was being read\nvevidav-split: nothing "
+                         "changed in " +
+                         out_.native() + ": the split was undone\n");
+  EXPECT_TRUE(FolderAsBefore(out_, {}));
 }
 
 // A stream is not read past the zero byte that ends its text: one that never ends (/dev/zero)
-// is split at once, and the note says the rest was not read.
+// is split at once, and the note says the rest was not read. Its unread rest may be what was in
+// the pieces it replaces, so their originals are kept (the second run, into the same folder).
 TEST_F(VevidavSplitPosixTest, ReadingStopsAtTheZeroByteOfAStream) {
   const std::string note =
       "vevidav-split: note: byte 5 is a zero byte: the rest was neither read nor split (the input "
       "may not be ANSI text, for example Unicode)\n";
-  for (const std::string& source : {"printf 'a\\r\\nb\\000cd'"s,
-                                    "{ printf 'a\\r\\nb'; cat /dev/zero 2>/dev/null; }"s}) {
+  std::string kept;
+  for (int k : {1, 2}) {
+    kept +=
+        "vevidav-split: the original " + PieceName(k) + " is kept as " + PieceName(k) + ".bak\n";
+  }
+  for (const std::string& source :
+       {"printf 'a\\r\\nb\\000cd'"s, "{ printf 'a\\r\\nb'; cat /dev/zero 2>/dev/null; }"s}) {
     SCOPED_TRACE(source);
-    ProcessResult run =
-        RunProgram({"/bin/sh", "-c",
-                    source + " | " + ShellQuoted(SplitProgram()) + " -n 1 -d " + ShellQuoted(out_) + " -"},
-                   {}, {}, std::chrono::seconds(20));
+    const bool replaces = std::filesystem::exists(PiecePath(out_, 1));
+    ProcessResult run = RunProgram(
+        {"/bin/sh", "-c",
+         source + " | " + ShellQuoted(SplitProgram()) + " -n 1 -d " + ShellQuoted(out_) + " -"},
+        {}, {}, std::chrono::seconds(20));
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.err, note);
+    EXPECT_EQ(run.err, (replaces ? kept : "") + note);
+    EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a");
     EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "b");
   }
+  EXPECT_EQ(ReadBytes(out_ / (PieceName(1) + ".bak")), "a");
+  EXPECT_EQ(ReadBytes(out_ / (PieceName(2) + ".bak")), "b");
   ProcessResult run = RunProgram({SplitProgram(), "-d", out_.native(), "/dev/zero"}, {}, {},
                                  std::chrono::seconds(20));
   EXPECT_EQ(run.exit_code, 0);

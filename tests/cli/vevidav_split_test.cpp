@@ -36,6 +36,7 @@ class VevidavSplitTest : public ::testing::Test {
   // Everything a failed or refused run must leave as it was.
   void ExpectNothingWritten() {
     EXPECT_EQ(ListDir(out_), std::vector<NativePath>{});
+    EXPECT_EQ(LeftInStaging(out_), std::vector<NativePath>{});
     std::vector<NativePath> expected{out_.filename()};
     if (std::filesystem::exists(input_)) expected.push_back(input_.filename());
     std::sort(expected.begin(), expected.end());
@@ -220,9 +221,12 @@ TEST_F(VevidavSplitTest, NamesAnInputItCannotRead) {
   EXPECT_EQ(run.out, "");
   std::string start = "vevidav-split: cannot read 'no such file.txt': ";
   EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
-  // The system's reason, on one line.
-  EXPECT_GT(run.err.size(), start.size() + 1) << run.err;
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  // The system's reason, on one line, then that the folder is as it was.
+  std::size_t end = run.err.find('\n');
+  ASSERT_NE(end, std::string::npos) << run.err;
+  EXPECT_GT(end, start.size()) << run.err;
+  EXPECT_EQ(run.err.substr(end + 1),
+            "vevidav-split: nothing changed in " + Shown(out_) + ": the split was undone\n");
   ExpectNothingWritten();
 }
 
@@ -262,10 +266,14 @@ TEST_F(VevidavSplitTest, RefusesAnOutputFolderThatIsNotThere) {
   }
 }
 
-TEST_F(VevidavSplitTest, WritesTheOtherPiecesWhenOneCannotBeWritten) {
+// One piece cannot be written: the split is undone, so piece 1 is not left and the old piece 3
+// is not replaced.
+TEST_F(VevidavSplitTest, UndoesTheSplitWhenAPieceCannotBeWritten) {
   WriteBytes(input_, NumberedLines(5));
   // A folder where piece 2 should go: it cannot be created, even by root.
   std::filesystem::create_directory(PiecePath(out_, 2));
+  WriteBytes(PiecePath(out_, 3), "old 3");
+  const FolderState before = ReadFolder(out_);
   ProcessResult run = Split({Arg("-n2"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
@@ -273,15 +281,16 @@ TEST_F(VevidavSplitTest, WritesTheOtherPiecesWhenOneCannotBeWritten) {
   ASSERT_EQ(run.err.rfind(start, 0), 0u) << run.err;
   std::size_t end = run.err.find('\n');
   EXPECT_GT(end, start.size()) << "the system's reason";
-  EXPECT_EQ(run.err.substr(end + 1), "vevidav-split: incomplete: 2 pieces written in full to " +
-                                         Shown(out_) + ", 1 not written\n");
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "1\r\n2");
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 3)), "5\r\n");
+  EXPECT_EQ(run.err.substr(end + 1),
+            "vevidav-split: nothing changed in " + Shown(out_) + ": the split was undone\n");
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
+// All in the one block read: every piece is tried before the split is undone.
 TEST_F(VevidavSplitTest, ListsTenFailedPiecesAndCountsTheRest) {
   WriteBytes(input_, NumberedLines(14));
   for (int k = 1; k <= 13; ++k) std::filesystem::create_directory(PiecePath(out_, k));
+  const FolderState before = ReadFolder(out_);
   ProcessResult run = Split({Arg("-n"), Arg("1"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
@@ -301,15 +310,15 @@ TEST_F(VevidavSplitTest, ListsTenFailedPiecesAndCountsTheRest) {
   }
   EXPECT_EQ(lines[10],
             "vevidav-split: " + Shown(NativePath(u8"…")) + " and 3 more pieces not written");
-  EXPECT_EQ(lines[11], "vevidav-split: incomplete: 1 piece written in full to " + Shown(out_) +
-                           ", 13 not written");
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 14)), "14");
+  EXPECT_EQ(lines[11],
+            "vevidav-split: nothing changed in " + Shown(out_) + ": the split was undone");
+  EXPECT_TRUE(FolderAsBefore(out_, before)) << "no piece 14";
 }
 
 TEST_F(VevidavSplitTest, RefusesAFolderAnotherSplitIsWritingInto) {
   WriteBytes(input_, "a\r\nb\r\n");
   FolderLock other;
-  ASSERT_EQ(other.Lock(out_), FolderLock::Outcome::kHeld);
+  ASSERT_TRUE(LockAsAnotherSplit(out_, &other));
   ProcessResult run = Split({Arg("-n1"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
@@ -320,7 +329,8 @@ TEST_F(VevidavSplitTest, RefusesAFolderAnotherSplitIsWritingInto) {
 
   run = Split({Arg("-n1"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ListDir(out_).size(), 2u) << "pieces 1 and 2, and no lock left behind";
+  EXPECT_EQ(ListDir(out_).size(), 2u) << "pieces 1 and 2, and nothing else";
+  EXPECT_EQ(LeftInStaging(out_), std::vector<NativePath>{});
 }
 
 // The notes go to stderr after the summary, and the split still succeeds.
@@ -351,19 +361,22 @@ TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
                          "was taken as one line\n");
 }
 
-// The input is piece 1. When piece 2 cannot be written, the input is left as it was and said
-// to be; when its text ends at a zero byte, the original is kept under a .bak name, and named.
+// The input is piece 1. When piece 2 cannot be written, the split is undone and the input left
+// as it was; when its text ends at a zero byte, the original is kept under a .bak name, and named.
 TEST_F(VevidavSplitTest, TheInputAsAPieceIsUnchangedOrKept) {
   WriteBytes(PiecePath(out_, 1), NumberedLines(4));
   std::filesystem::create_directory(PiecePath(out_, 2));
+  const FolderState before = ReadFolder(out_);
   ProcessResult run = Split({Arg("-n2"), Arg("-d"), out_.native(), PiecePath(out_, 1).native()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find(PieceName(1) + "': not put in place: the split did not complete, the file "
-                                        "is unchanged\n"),
+  EXPECT_EQ(run.err.rfind("vevidav-split: cannot write '" + Shown(PiecePath(out_, 2)) + "': ", 0),
+            0u)
+      << run.err;
+  EXPECT_NE(run.err.find("\nvevidav-split: nothing changed in " + Shown(out_) +
+                         ": the split was undone\n"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), NumberedLines(4));
-  EXPECT_EQ(ListDir(out_).size(), 2u);
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 
   std::filesystem::remove(PiecePath(out_, 2));
   const std::string utf16 = std::string("a\0\r\0\n\0b\0", 8);
