@@ -3,10 +3,11 @@
 # already in place.
 #   ./dev.sh run         build the window program and start it under Wine (a screenshot when headless)
 #   ./dev.sh test        build all three targets, run the native tests and the Windows tests under Wine,
-#                        then clang-tidy over the native build
+#                        make and check the release downloads (dist), then clang-tidy over the native build
 #   ./dev.sh screenshot  start the window on a virtual display and save docs/screenshot.png, then
 #                        split a large file in it and save docs/screenshot-splitting.png
-#   ./dev.sh dist        build the 32-bit programs and zip them into dist/
+#   ./dev.sh dist        make the Windows zip, the Debian package and the static Linux tarball, check
+#                        them (tests/release/check-release.sh) and copy them into dist/
 #   ./dev.sh sample      build, then split a generated sample stock list with vevidav-split
 #   ./dev.sh bench       the throughput and memory benchmark against GNU split
 #   ./dev.sh setup       only install what the others need
@@ -14,10 +15,13 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
-# wine32:i386 runs the 32-bit build, the product; wine64 the 64-bit one.
+# wine32:i386 runs the 32-bit build, the product; wine64 the 64-bit one. The Linux package needs
+# help2man (its man page), dpkg-dev and file (CPack's dependency list), and its checks lintian,
+# man-db and bash-completion.
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine fonts-wqy-microhei xvfb xdotool
-  x11-utils imagemagick locales time zip unzip clang-tidy)
+  x11-utils imagemagick locales time zip unzip clang-tidy
+  help2man dpkg-dev file lintian man-db bash-completion)
 
 log() { printf '\033[1m== %s\033[0m\n' "$*" >&2; }
 
@@ -181,10 +185,13 @@ cmd_test() {
     step "Windows tests of $preset under Wine (display $DISPLAY)"
     ctest --preset "$preset" || failed+=("$preset")
   done
+  # Every download is made and checked as a user gets it, so that a change that breaks one fails.
+  step "the release downloads (./dev.sh dist)"
+  "$ROOT/dev.sh" dist || failed+=(release)
   check_clang_tidy || failed+=(clang-tidy)
   STEP=
   if [ ${#failed[@]} = 0 ]; then
-    log "all tests passed (native, win32, win64) and clang-tidy is clean"
+    log "all tests passed (native, win32, win64, the release downloads) and clang-tidy is clean"
     return 0
   fi
   printf '\033[1;31mdev.sh: tests failed in: %s\033[0m\n' "${failed[*]}" >&2
@@ -326,60 +333,61 @@ screenshot_splitting() {
   log "saved docs/screenshot-splitting.png"
 }
 
-# The shipped build: 32-bit, each exe needing only DLLs that every Windows has, stripped of its
-# symbols and debug sections, with the user's guide in code page 936 and CR LF, as Notepad on a Chinese
-# Windows reads it, and the licence.
+# The downloads, made in build/release and copied into dist/ only once they pass
+# tests/release/check-release.sh:
+#   Vevidav-VERSION-win32.zip             the 32-bit programs stripped of their symbols, the user's
+#                                         guide in code page 936 and CR LF (as Notepad on a Chinese
+#                                         Windows reads it) and the licence;
+#   vevidav_VERSION_amd64.deb             vevidav-split, its man page and completions (CPack);
+#   vevidav-split-VERSION-linux-x86_64.tar.gz   the same files, the program statically linked.
 cmd_dist() {
   setup_packages
   build win32 Vevidav
   build win32 vevidav-split
-  STEP="checking the programs' DLLs"
-  local version exes=(build/win32/shell/Vevidav.exe build/win32/cli/vevidav-split.exe)
+  build native-release
+  build native-static
+  local version stage=build/release
   version=$(sed -n 's/^project(Vevidav VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-  local system='^(kernel32|user32|gdi32|comctl32|comdlg32|ole32|oleaut32|shell32|advapi32|msvcrt|version|shlwapi|ws2_32)\.dll$'
-  local exe dll bad=0
-  for exe in "${exes[@]}"; do
-    [ -f "$exe" ] || { echo "missing $exe" >&2; return 1; }
-    for dll in $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p'); do
-      if ! echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$system"; then
-        echo "$exe needs $dll, which is not a system DLL" >&2
-        bad=1
-      fi
-    done
-    # Both carry the version block made from project()'s version.
-    if ! strings -el "$exe" | grep -qx "$version"; then
-      echo "$exe has no version resource saying $version" >&2
-      bad=1
-    fi
-  done
-  [ $bad = 0 ] || return 1
-
-  local stage=build/dist
   rm -rf "$stage"
   mkdir -p "$stage"
-  for exe in "${exes[@]}"; do
-    i686-w64-mingw32-strip --strip-all -o "$stage/$(basename "$exe")" "$exe"
+  make_zip "$version" "$stage"
+  local preset
+  for preset in deb static-tgz; do
+    step "making the package $preset (cpack --preset $preset)"
+    cpack --preset "$preset" >/dev/null || fail "cpack --preset $preset failed"
+  done
+  local downloads=("Vevidav-$version-win32.zip" "vevidav_${version}_amd64.deb"
+    "vevidav-split-$version-linux-x86_64.tar.gz")
+  step "checking the downloads (tests/release/check-release.sh)"
+  tests/release/check-release.sh "$stage" || fail "the downloads failed their checks; dist/ is unchanged"
+  mkdir -p dist
+  local download
+  for download in "${downloads[@]}"; do cp "$stage/$download" dist/; done
+  STEP=
+  log "made, checked and copied into dist/: ${downloads[*]}"
+}
+
+make_zip() {
+  local version=$1 stage=$2
+  local zip=$stage/Vevidav-$version-win32.zip files=$stage/zip
+  STEP="making $zip"
+  mkdir -p "$files"
+  local exe
+  for exe in build/win32/shell/Vevidav.exe build/win32/cli/vevidav-split.exe; do
+    i686-w64-mingw32-strip --strip-all -o "$files/$(basename "$exe")" "$exe" || fail "cannot strip $exe"
   done
   # The guide's name in code page 936 too: the zip then shows it right in a Chinese Windows's
   # Explorer, which reads names without the UTF-8 flag in that code page.
   local guide=docs/使用说明.txt guide_name
   guide_name=$(printf '%s' "$(basename "$guide")" | iconv -f UTF-8 -t CP936)
-  if ! iconv -f UTF-8 -t CP936 "$guide" >"$stage/guide.cp936"; then
-    echo "$guide has text that code page 936 cannot hold" >&2
-    return 1
-  fi
-  sed 's/\r$//; s/$/\r/' "$stage/guide.cp936" >"$stage/$guide_name"
-  rm "$stage/guide.cp936"
+  iconv -f UTF-8 -t CP936 "$guide" >"$files/guide.cp936" ||
+    fail "$guide has text that code page 936 cannot hold"
+  sed 's/\r$//; s/$/\r/' "$files/guide.cp936" >"$files/$guide_name"
+  rm "$files/guide.cp936"
   # The licence with CR LF and a .txt name, so that a double click opens it in Notepad.
-  sed 's/\r$//; s/$/\r/' LICENSE >"$stage/LICENSE.txt"
-
-  mkdir -p dist
-  local zip=dist/Vevidav-$version-win32.zip
-  rm -f "$zip"
-  (cd "$stage" && LC_ALL=C zip -q -X "$ROOT/$zip" Vevidav.exe vevidav-split.exe "$guide_name" LICENSE.txt)
-  log "made $zip"
-  # The listing with the guide's name shown as the terminal shows text.
-  LC_ALL=C unzip -l "$zip" | iconv -f CP936 -t UTF-8
+  sed 's/\r$//; s/$/\r/' LICENSE >"$files/LICENSE.txt"
+  (cd "$files" && LC_ALL=C zip -q -X "$ROOT/$zip" Vevidav.exe vevidav-split.exe "$guide_name" LICENSE.txt) ||
+    fail "zip failed"
 }
 
 cmd_bench() {
@@ -410,5 +418,5 @@ case "${1:-}" in
   dist) cmd_dist ;;
   sample) cmd_sample ;;
   bench) shift; cmd_bench "$@" ;;
-  *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

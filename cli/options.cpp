@@ -5,8 +5,8 @@
 
 #include "engine/splitter.h"
 
-#ifndef VEVIDAV_VERSION
-#error "VEVIDAV_VERSION must come from the build"
+#if !defined(VEVIDAV_VERSION) || !defined(VEVIDAV_COPYRIGHT)
+#error "VEVIDAV_VERSION and VEVIDAV_COPYRIGHT must come from the build"
 #endif
 
 namespace vevidav::cli {
@@ -371,6 +371,16 @@ std::string HelpText() {
          "130 interrupted, nothing changed.\n";
 }
 
-std::string VersionText() { return "vevidav-split " VEVIDAV_VERSION "\n"; }
+// As GNU tools say it; help2man makes the man page's copyright section from the lines after the
+// first.
+std::string VersionText() {
+  return "vevidav-split " VEVIDAV_VERSION
+         "\n"
+         "Copyright (C) " VEVIDAV_COPYRIGHT
+         ".\n"
+         "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace vevidav::cli

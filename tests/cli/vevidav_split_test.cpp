@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VevidavSplitTest, HelpAndVersionGoToStandardOutput) {
   ProcessResult version = Split({Arg("--version")});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "vevidav-split 2.0.0.4\n");
+  EXPECT_EQ(version.out, cli::VersionText());
+  EXPECT_EQ(version.out.rfind("vevidav-split 2.0.0.4\n", 0), 0u) << version.out;
   EXPECT_EQ(version.err, "");
 
   std::vector<std::string> asking_for_help = {"--help", "-h"};
