@@ -66,7 +66,7 @@ struct HeldCase {
   const char* name;
   DWORD access;
   DWORD share;
-  bool readable;  // InputFile and ReadWholeFile open it
+  bool readable;     // InputFile and ReadWholeFile open it
   bool writable;     // WriteWholeFile opens it
   bool replaceable;  // a piece can take its place (the holder keeps reading the old file)
 };
@@ -91,9 +91,10 @@ TEST_P(HeldFileTest, OpensOnlyWhatTheOtherHandleShares) {
 
   EXPECT_EQ(WriteWholeFile(TextFromPath(path), {std::string("x")}), c.writable);
 
-  // The holder keeps the old file; the name gets the new one.
+  // The holder keeps the old file; the name gets the new one. CanReplace knows it beforehand.
+  EXPECT_EQ(CanReplace(path, &reason), c.replaceable) << reason;
   WriteBytes(dir / "new.txt", "new");
-  EXPECT_EQ(ReplaceWhole(dir / "new.txt", path, 0, &reason), c.replaceable) << reason;
+  EXPECT_EQ(ReplaceWhole(dir / "new.txt", path, &reason), c.replaceable) << reason;
   if (c.replaceable) {
     EXPECT_EQ(ReadBytes(path), "new");
   }
@@ -103,11 +104,11 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeldFileTest,
-    ::testing::Values(
-        HeldCase{"OpenForWriting", GENERIC_WRITE, kShareAll, false, false, true},
-        HeldCase{"OpenForReading", GENERIC_READ, kShareAll, true, false, true},
-        HeldCase{"ReadSharingReadOnly", GENERIC_READ, FILE_SHARE_READ, true, false, false},
-        HeldCase{"Locked", GENERIC_READ, 0, false, false, false}),
+    ::testing::Values(HeldCase{"OpenForWriting", GENERIC_WRITE, kShareAll, false, false, true},
+                      HeldCase{"OpenForReading", GENERIC_READ, kShareAll, true, false, true},
+                      HeldCase{"ReadSharingReadOnly", GENERIC_READ, FILE_SHARE_READ, true, false,
+                               false},
+                      HeldCase{"Locked", GENERIC_READ, 0, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,10 +12,13 @@
 namespace vevidav {
 namespace {
 
+using ::vevidav::testing::FolderAsBefore;
+using ::vevidav::testing::FolderState;
 using ::vevidav::testing::HeldFile;
 using ::vevidav::testing::ListDir;
 using ::vevidav::testing::Options;
 using ::vevidav::testing::ReadBytes;
+using ::vevidav::testing::ReadFolder;
 using ::vevidav::testing::WriteBytes;
 
 namespace fs = std::filesystem;
@@ -37,19 +40,26 @@ TEST_F(SplitterOnWindows, InputHeldOpenForWritingIsNotRead) {
   EXPECT_TRUE(ListDir(out_).empty());
 }
 
-TEST_F(SplitterOnWindows, LockedPieceFailsTheOthersAreWritten) {
+// A piece held open by a program that does not let it be deleted cannot be replaced: the split
+// is refused as a whole before any old file is touched, and the folder is as before.
+TEST_F(SplitterOnWindows, AHeldPieceRefusesTheWholeSplit) {
   WriteBytes(input_, "a\r\nb\r\nc\r\nd\r\ne");
   WriteBytes(PiecePath(out_, 2), "locked");
-  HeldFile locker(PiecePath(out_, 2), GENERIC_READ, 0);
-  ASSERT_TRUE(locker.ok());
-  SplitResult result = Split(2);
-  EXPECT_EQ(result.pieces_written, 2);
-  EXPECT_EQ(result.pieces_failed, 1);
-  ASSERT_EQ(result.first_failures.size(), 1u);
-  EXPECT_EQ(result.first_failures[0].path, PiecePath(out_, 2));
-  EXPECT_FALSE(result.first_failures[0].reason.empty());
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a\r\nb");
-  EXPECT_EQ(ReadBytes(PiecePath(out_, 3)), "e\r\n");
+  WriteBytes(PiecePath(out_, 3), "old 3");
+  const FolderState before = ReadFolder(out_);
+  SplitResult result;
+  {
+    HeldFile locker(PiecePath(out_, 2), GENERIC_READ, 0);
+    ASSERT_TRUE(locker.ok());
+    result = Split(2);
+  }
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(result.pieces_written, 0);
+  // Named in the reason, whether it is found when the piece is written or at the commit.
+  std::string reason = result.failure;
+  for (const PieceFailure& failure : result.first_failures) reason += testing::Shown(failure.path);
+  EXPECT_NE(reason.find(testing::Shown(PiecePath(out_, 2))), std::string::npos) << reason;
+  EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
 // On a code page 936 system the ANSI names are exactly 实时库存<k>.txt in that code page.
