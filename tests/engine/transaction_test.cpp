@@ -86,7 +86,7 @@ std::string Lines(int count) {
   return text;
 }
 
-void OldPieces(const NativePath& dir, std::vector<int> numbers) {
+void OldPieces(const NativePath& dir, const std::vector<int>& numbers) {
   for (int k : numbers) WriteBytes(PiecePath(dir, k), "old piece " + std::to_string(k));
 }
 
