@@ -269,7 +269,8 @@ man_page_renders() {
     echo "no NAME line"
     bad=1
   }
-  grep -qF "Copyright © $COPYRIGHT." <<<"$rendered" || {
+  # man justifies lines with extra spaces, and writes (C) for © outside a UTF-8 locale.
+  tr -s ' ' <<<"$rendered" | grep -qE "Copyright (©|\(C\)) ${COPYRIGHT//./\\.}\." || {
     echo "no copyright"
     bad=1
   }
