@@ -92,6 +92,48 @@ TEST(ProgramTest, StartsOwnedByAHiddenWindowWithThePathBoxFocusedAndEscapeEndsIt
   EXPECT_EQ(ListDir(folder.path()), std::vector<NativePath>{L"Vevidav.exe"});  // nothing written
 }
 
+// A split into the program's folder that was stopped (a power cut, a kill) is undone when the
+// program starts, and a box says so before the window comes.
+TEST(ProgramTest, AtItsStartUndoesAStoppedSplitAndSaysSo) {
+  TempDir folder;
+  WriteBytes(folder / L"实时库存1.txt", "old piece 1");
+  WriteBytes(folder / L"实时库存2.txt", "half a new pie");
+  std::filesystem::create_directory(folder / L".vevidav");
+  // The record of a split that had made 实时库存2.txt under its free name, and no commit.
+  std::string hex;
+  for (char8_t c : NativePath(L"实时库存2.txt").u8string()) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  WriteBytes(folder / L".vevidav" / L"journal", "vevidav-journal 1\nN " + hex + "\n");
+  NativePath program = folder / "Vevidav.exe";
+  std::filesystem::copy_file(BuiltProgram(), program);
+  SeenBox said;
+  bool window_after = false;
+  ProcessResult result = RunProgram({program.native()}, {}, [&](unsigned long pid) {
+    said = CloseMessageBox(pid, kInfoCaption);
+    HWND window = said.found ? WaitForMainWindow(pid) : nullptr;
+    window_after = window != nullptr;
+    if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (process && WaitForSingleObject(process, window ? 15000 : 0) == WAIT_TIMEOUT)
+      TerminateProcess(process, 0xDEAD);
+    if (process) CloseHandle(process);
+  });
+  ASSERT_TRUE(said.found) << "no box at the start";
+  // 上次被中断的分割已经撤销，文件夹恢复了原样。
+  EXPECT_EQ(
+      said.text,
+      "\xC9\xCF\xB4\xCE\xB1\xBB\xD6\xD0\xB6\xCF\xB5\xC4\xB7\xD6\xB8\xEE\xD2\xD1\xBE\xAD\xB3\xB7"
+      "\xCF\xFA\xA3\xAC\xCE\xC4\xBC\xFE\xBC\xD0\xBB\xD6\xB8\xB4\xC1\xCB\xD4\xAD\xD1\xF9\xA1\xA3");
+  EXPECT_TRUE(window_after);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ListDir(folder.path()), (std::vector<NativePath>{L"Vevidav.exe", L"实时库存1.txt"}));
+  EXPECT_EQ(ReadBytes(folder / L"实时库存1.txt"), "old piece 1");
+  EXPECT_FALSE(std::filesystem::exists(folder / L".vevidav" / L"journal"));
+}
+
 TEST(ProgramTest, SplitButtonWritesThePiecesBesideTheProgram) {
   TempDir folder;
   std::string input, pieces[3];
