@@ -6,8 +6,10 @@
 
 namespace vevidav {
 
-WriterThread::WriterThread(PieceSink* target)
-    : target_(target), ops_(new Op[kSlots * kOpsPerJob]), thread_([this] { Run(); }) {}
+WriterThread::WriterThread(PieceSink* target, bool own_thread)
+    : target_(target), ops_(new Op[kSlots * kOpsPerJob]), own_thread_(own_thread) {
+  if (own_thread_) thread_ = std::thread([this] { Run(); });
+}
 
 WriterThread::~WriterThread() { Stop(); }
 
@@ -30,6 +32,7 @@ std::uint64_t WriterThread::Flush() {
     filled_ = 0;
     work_.notify_one();
   }
+  if (!own_thread_) Run();
   return handed_;
 }
 
@@ -86,7 +89,8 @@ void WriterThread::RunJob(std::size_t slot) {
 void WriterThread::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] { return done_ < handed_ || closing_; });
+    // Without a thread of its own it is called for the jobs handed over, and returns when done.
+    work_.wait(lock, [&] { return done_ < handed_ || closing_ || !own_thread_; });
     if (done_ == handed_) return;
     const bool failed = failed_;
     lock.unlock();
