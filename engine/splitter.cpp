@@ -85,7 +85,7 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
   std::uint64_t zero_at = 0;
   std::string failure;
   {
-    WriterThread writes(&files, ProcessorsToRunOn() > 1);
+    WriterThread writes(&files);
     PieceCutter cutter(options, &writes);
     const char* carry = nullptr;  // the bytes the last block left for this one
     std::size_t carried = 0;

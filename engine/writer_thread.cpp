@@ -6,10 +6,8 @@
 
 namespace vevidav {
 
-WriterThread::WriterThread(PieceSink* target, bool own_thread)
-    : target_(target), ops_(new Op[kSlots * kOpsPerJob]), own_thread_(own_thread) {
-  if (own_thread_) thread_ = std::thread([this] { Run(); });
-}
+WriterThread::WriterThread(PieceSink* target)
+    : target_(target), ops_(new Op[kSlots * kOpsPerJob]), thread_([this] { Run(); }) {}
 
 WriterThread::~WriterThread() { Stop(); }
 
@@ -32,7 +30,6 @@ std::uint64_t WriterThread::Flush() {
     filled_ = 0;
     work_.notify_one();
   }
-  if (!own_thread_) Run();
   return handed_;
 }
 
@@ -89,8 +86,7 @@ void WriterThread::RunJob(std::size_t slot) {
 void WriterThread::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // Without a thread of its own it is called for the jobs handed over, and returns when done.
-    work_.wait(lock, [&] { return done_ < handed_ || closing_ || !own_thread_; });
+    work_.wait(lock, [&] { return done_ < handed_ || closing_; });
     if (done_ == handed_) return;
     const bool failed = failed_;
     lock.unlock();

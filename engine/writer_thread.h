@@ -19,9 +19,7 @@ namespace vevidav {
 // callback) skips the jobs after it and is given by Close.
 class WriterThread final : public PieceSink {
  public:
-  // Without `own_thread` each job runs on the caller's thread when it is handed over: with one
-  // processor, a second thread would only add switching between the two.
-  explicit WriterThread(PieceSink* target, bool own_thread = true);
+  explicit WriterThread(PieceSink* target);
   WriterThread(const WriterThread&) = delete;
   WriterThread& operator=(const WriterThread&) = delete;
   // Leaving early: the jobs handed over are still done, so that no write outlives its bytes.
@@ -68,11 +66,7 @@ class WriterThread final : public PieceSink {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable finished_;
-  const bool own_thread_;
   std::thread thread_;  // last: it starts once everything it uses is there
 };
-
-// How many processors this process may run on (its affinity), at least 1.
-int ProcessorsToRunOn();
 
 }  // namespace vevidav
