@@ -446,9 +446,8 @@ if [ "$(free_kib "$DISK_WORK")" -lt $((3 * 1024 * 1024)) ]; then
   exit 1
 fi
 
-# Targets for vevidav-split's median: over GNU split's and over cp's into the same place, quiet
-# and with a core busy. On the disk cp leaves its copy in the page cache, while vevidav-split
-# flushes before its commit: no target against cp there.
+# Targets for vevidav-split's median on tmpfs: over GNU split's and over cp's, quiet and with a
+# core busy.
 declare -A gnu_target=([quiet]=0.70 [busy]=0.80) cp_target=([quiet]=1.00 [busy]=1.40)
 vevidav_runs=() cp_of=()
 # speed_runs PLACE TOOLS: vevidav-split and the splits named in TOOLS at each line count, then cp.
@@ -524,9 +523,14 @@ printf '\n'
 for i in "${vevidav_runs[@]}"; do
   calm=quiet
   [ -z "${busies[$i]}" ] || calm=busy
-  verdict "${shown[$i]}, ${places[$i]}, $calm: median / GNU split's" \
-    "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${bases[$i]}")")" "${gnu_target[$calm]}"
-  [ "${places[$i]}" = tmpfs ] || continue
+  r=$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${bases[$i]}")")
+  if [ "${places[$i]}" != tmpfs ]; then
+    # The split flushes the file system before its commit; GNU split leaves its pieces in the
+    # page cache: a figure, not a target.
+    printf '%s, %s, %s: median / GNU split'"'"'s: %s\n' "${shown[$i]}" "${places[$i]}" "$calm" "$r"
+    continue
+  fi
+  verdict "${shown[$i]}, ${places[$i]}, $calm: median / GNU split's" "$r" "${gnu_target[$calm]}"
   verdict "${shown[$i]}, ${places[$i]}, $calm: median / cp's" \
     "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${cp_of[$i]}")")" "${cp_target[$calm]}"
 done
