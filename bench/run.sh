@@ -5,12 +5,17 @@
 #   bench/run.sh [--runs N]   1 GiB stock list on /dev/shm: vevidav-split, GNU split and uutils
 #                             split at -n 3000 and -n 500, and cp, each with the output on tmpfs
 #                             and on the disk, N alternating rounds (default 5); min, median, RSS
+#   bench/run.sh --busy       the same, and in the same rounds vevidav-split, GNU split and cp on
+#                             tmpfs again with one core kept busy (a `yes` started before each of
+#                             those runs and ended after it): a second table
 #   bench/run.sh --wine       the 32-bit and the 64-bit vevidav-split.exe under Wine on the same
 #                             input, output on tmpfs (./dev.sh bench --wine builds and sets up)
 #   bench/run.sh --wine-files the 32-bit vevidav-split.exe against tools/reference-writer.exe,
 #                             the least a Win32 program does to write the same pieces, under Wine
 #                             at -n 3000 and -n 500, into an empty folder and into one that
-#                             already holds the pieces (./dev.sh bench --wine-files sets up);
+#                             already holds the pieces (there the reference's --replace, each
+#                             piece written aside and moved over the old one; ./dev.sh bench
+#                             --wine-files sets up);
 #                             --lines N times only -n N (-n 500 takes minutes a run under Wine)
 #   bench/run.sh --big        peak RSS of one vevidav-split -n 3000 run on a 5 GiB stock list
 #   bench/run.sh --memory     peak RSS of vevidav-split on the inputs that tempt it to hold a line:
@@ -19,7 +24,8 @@
 #   bench/run.sh --clean      remove the cached input
 #
 # Expects the optimised build (./dev.sh bench makes it first). The input is made by
-# tools/make-stocklist (seed 1) and kept in /dev/shm/vevidav-bench for the next run.
+# tools/make-stocklist (seed 1) and kept in /dev/shm/vevidav-bench (or $VEVIDAV_BENCH_DIR) for the
+# next run.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SPLITTER=$ROOT/build/native-release/cli/vevidav-split
@@ -28,13 +34,14 @@ UUTILS_SPLIT=/usr/lib/cargo/bin/coreutils/split
 WIN32_SPLITTER=$ROOT/build/win32/cli/vevidav-split.exe
 WIN64_SPLITTER=$ROOT/build/win64/cli/vevidav-split.exe
 WIN32_REFERENCE=$ROOT/build/win32/tools/reference-writer.exe
-WORK=/dev/shm/vevidav-bench
+WORK=${VEVIDAV_BENCH_DIR:-/dev/shm/vevidav-bench}
 DISK_WORK=$ROOT/build/bench-disk
 GIB=$((1024 * 1024 * 1024))
 LINES=3000
 
 runs=5
 mode=speed
+busy=
 file_lines="$LINES 500"
 lines_given=
 while [ $# -gt 0 ]; do
@@ -45,10 +52,11 @@ while [ $# -gt 0 ]; do
     --memory) mode=memory; shift ;;
     --wine) mode=wine; shift ;;
     --wine-files) mode=wine-files; shift ;;
+    --busy) busy=1; shift ;;
     --lines) file_lines=$2; lines_given=1; shift 2 ;;
     --lines=*) file_lines=${1#--lines=}; lines_given=1; shift ;;
     --clean) mode=clean; shift ;;
-    *) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 case $runs in '' | *[!0-9]* | 0) echo "bench: --runs needs a whole number above 0" >&2; exit 2 ;; esac
@@ -230,7 +238,7 @@ if [ "$(free_kib /dev/shm)" -lt $((3 * 1024 * 1024)) ] && [ ! -f "$input" ]; the
   say "bench: /dev/shm needs about 3 GiB free (input and one set of pieces)"
   exit 1
 fi
-trap 'rm -rf "$WORK/out" "$WORK/filled-"* "$DISK_WORK" "$WORK/times-"* "$WORK/rss-"* "$WORK/probe"' EXIT
+trap 'end_busy; rm -rf "$WORK/out" "$WORK/filled-"* "$DISK_WORK" "$WORK/times-"* "$WORK/rss-"* "$WORK/probe"' EXIT
 make_input "$input" "$GIB"
 size=$(stat -c %s "$input")
 lines=$(wc -l <"$input")
@@ -238,13 +246,25 @@ rm -f "$WORK/times-"* "$WORK/rss-"*
 
 # The runs, one entry each: what the table calls it, the command as shown, its output folder, the
 # files it must leave ("pieces bytes largest") and the run its median is compared with.
-labels=() places=() shown=() outs=() wanted=() bases=() commands=()
+labels=() places=() shown=() outs=() wanted=() bases=() commands=() busies=()
 # add LABEL PLACE SHOWN OUT WANTED BASE COMMAND...: one run. In COMMAND, FILE and OUT stand for the
-# input and the output folder, WFILE and WOUT for the same as Wine sees them (drive Z:).
+# input and the output folder, WFILE and WOUT for the same as Wine sees them (drive Z:). Runs
+# added while `busy_runs` is set run with one core kept busy.
+busy_runs=
 add() {
   labels+=("$1") places+=("$2") shown+=("$3") outs+=("$4") wanted+=("$5") bases+=("$6")
+  busies+=("$busy_runs")
   shift 6
   commands+=("$*")
+}
+
+# The program that keeps a core busy during a busy run, while it lives.
+busy_pid=
+end_busy() {
+  [ -n "$busy_pid" ] || return 0
+  kill "$busy_pid" 2>/dev/null || true
+  wait "$busy_pid" 2>/dev/null || true
+  busy_pid=
 }
 
 # Output folders that runs write into again as they are, already holding the pieces.
@@ -275,9 +295,15 @@ run_one() {
     esac
   done
   local start end
+  if [ -n "${busies[$i]}" ]; then
+    yes >/dev/null &
+    busy_pid=$!
+    sleep 0.2  # running before the clock starts
+  fi
   start=$(date +%s%N)
   /usr/bin/time -f %M -o "$WORK/rss-last" "${command[@]}" >/dev/null
   end=$(date +%s%N)
+  end_busy
   echo $((end - start)) >>"$WORK/times-$i"
   [ -z "$tell_each_run" ] || say "    $(seconds $((end - start))) s  ${labels[$i]}, ${places[$i]}"
   cat "$WORK/rss-last" >>"$WORK/rss-$i"
@@ -296,12 +322,13 @@ run_rounds() {
   done
 }
 
-# table BASE-NAME: the markdown table of all runs.
+# table BASE-NAME [busy]: the markdown table of the quiet runs, or of the busy ones.
 table() {
   printf '| tool | output | command | min (s) | median (s) | median / %s | MiB/s (median) | peak RSS |\n' "$1"
   printf '|---|---|---|---:|---:|---:|---:|---:|\n'
   local i med min rss base
   for i in "${!labels[@]}"; do
+    [ "${busies[$i]}" = "${2:-}" ] || continue
     med=$(median <"$WORK/times-$i")
     min=$(minimum <"$WORK/times-$i")
     rss=$(sort -n "$WORK/rss-$i" | tail -n1)
@@ -381,8 +408,15 @@ if [ "$mode" = wine-files ]; then
       reference=$((${#labels[@]} + 1))
       add "vevidav-split.exe, 32-bit" "$place" "wine vevidav-split.exe -n $n -d OUT FILE" "$out" "$want" $reference \
         "${wine32[@]}" "$WIN32_SPLITTER" -n "$n" -d WOUT WFILE
-      add "reference-writer.exe, 32-bit" "$place" "wine reference-writer.exe $n FILE OUT" "$out" "$want" $reference \
-        "${wine32[@]}" "$WIN32_REFERENCE" "$n" WFILE WOUT
+      # Into a filled folder the reference writes each piece under a temporary name and moves it
+      # over the old one, as a re-split that never leaves a half-written piece must.
+      if [ $place = empty ]; then
+        add "reference-writer.exe, 32-bit" "$place" "wine reference-writer.exe $n FILE OUT" "$out" "$want" $reference \
+          "${wine32[@]}" "$WIN32_REFERENCE" "$n" WFILE WOUT
+      else
+        add "reference-writer.exe --replace, 32-bit" "$place" "wine reference-writer.exe --replace $n FILE OUT" "$out" "$want" $reference \
+          "${wine32[@]}" "$WIN32_REFERENCE" --replace "$n" WFILE WOUT
+      fi
     done
   done
   load_before=$(load)
@@ -399,7 +433,7 @@ if [ "$mode" = wine-files ]; then
     if [ "${places[$i]}" = empty ]; then
       verdict "${shown[$i]}, empty folder: median / reference's" "$r" 1.15
     else
-      printf '%s, filled folder: median / reference'"'"'s: %s\n' "${shown[$i]}" "$r"
+      verdict "${shown[$i]}, filled folder: median / reference --replace's" "$r" 1.25
     fi
   done
   exit 0
@@ -412,22 +446,39 @@ if [ "$(free_kib "$DISK_WORK")" -lt $((3 * 1024 * 1024)) ]; then
   exit 1
 fi
 
-for place in tmpfs disk; do
-  if [ $place = tmpfs ]; then out=$WORK/out; else out=$DISK_WORK/out; fi
+# Targets for vevidav-split's median on tmpfs: over GNU split's and over cp's, quiet and with a
+# core busy.
+declare -A gnu_target=([quiet]=0.70 [busy]=0.80) cp_target=([quiet]=1.00 [busy]=1.40)
+vevidav_runs=() cp_of=()
+# speed_runs PLACE TOOLS: vevidav-split and the splits named in TOOLS at each line count, then cp.
+speed_runs() {
+  local place=$1 tools=$2 out n vevidav gnu split_3000 split_want
+  if [ "$place" = tmpfs ]; then out=$WORK/out; else out=$DISK_WORK/out; fi
   for n in $LINES 500; do
     vevidav=${#labels[@]}
     gnu=$((vevidav + 1))
-    targets[vevidav]=0.85
-    [ "$n" = $LINES ] && targets[vevidav]=0.70
+    vevidav_runs+=("$vevidav")
     split_want="$(((lines + n - 1) / n)) $size -"
-    add vevidav-split $place "vevidav-split -n $n -d OUT FILE" "$out" "$(vevidav_pieces "$lines" "$size" "$n") -" $gnu \
+    add vevidav-split "$place" "vevidav-split -n $n -d OUT FILE" "$out" "$(vevidav_pieces "$lines" "$size" "$n") -" $gnu \
       "$SPLITTER" -n "$n" -d OUT FILE
-    add "GNU split" $place "split -l $n FILE OUT/x" "$out" "$split_want" $gnu split -l "$n" FILE OUT/x
-    add "uutils split" $place "uutils split -l $n FILE OUT/x" "$out" "$split_want" $gnu "$UUTILS_SPLIT" -l "$n" FILE OUT/x
+    add "GNU split" "$place" "split -l $n FILE OUT/x" "$out" "$split_want" $gnu split -l "$n" FILE OUT/x
+    if [[ $tools == *uutils* ]]; then
+      add "uutils split" "$place" "uutils split -l $n FILE OUT/x" "$out" "$split_want" $gnu "$UUTILS_SPLIT" -l "$n" FILE OUT/x
+    fi
     [ "$n" = $LINES ] && split_3000=$gnu
   done
-  add cp $place "cp FILE OUT/copy" "$out" "1 $size -" "$split_3000" cp FILE OUT/copy
-done
+  for vevidav in "${vevidav_runs[@]}"; do
+    [ -n "${cp_of[$vevidav]:-}" ] || cp_of[vevidav]=${#labels[@]}
+  done
+  add cp "$place" "cp FILE OUT/copy" "$out" "1 $size -" "$split_3000" cp FILE OUT/copy
+}
+speed_runs tmpfs "gnu uutils"
+speed_runs disk "gnu uutils"
+if [ -n "$busy" ]; then
+  busy_runs=1
+  speed_runs tmpfs gnu
+  busy_runs=
+fi
 
 # The options still to come, each beside the plain run (row 0): one line each, and only once
 # vevidav-split does them.
@@ -464,14 +515,24 @@ printf 'load before %s, after %s; input %s bytes, %s CR LF lines, on /dev/shm; %
   "$load_before" "$(load)" "$size" "$lines" "$runs"
 printf 'output: tmpfs = /dev/shm, disk = %s (%s)\n\n' "$DISK_WORK" "$(df -PT "$DISK_WORK" | awk 'NR == 2 { print $2 }')"
 table "GNU split"
+if [ -n "$busy" ]; then
+  printf '\nWith one core kept busy (`yes >/dev/null`, started before each of these runs and ended after it), in the same rounds:\n\n'
+  table "GNU split" 1
+fi
 printf '\n'
-for i in "${!labels[@]}"; do
-  case ${labels[$i]} in
-    vevidav-split)
-      verdict "${shown[$i]}, ${places[$i]}: median / GNU split's" \
-        "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${bases[$i]}")")" "${targets[$i]}"
-      ;;
-  esac
+for i in "${vevidav_runs[@]}"; do
+  calm=quiet
+  [ -z "${busies[$i]}" ] || calm=busy
+  r=$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${bases[$i]}")")
+  if [ "${places[$i]}" != tmpfs ]; then
+    # The split flushes the file system before its commit; GNU split leaves its pieces in the
+    # page cache: a figure, not a target.
+    printf '%s, %s, %s: median / GNU split'"'"'s: %s\n' "${shown[$i]}" "${places[$i]}" "$calm" "$r"
+    continue
+  fi
+  verdict "${shown[$i]}, ${places[$i]}, $calm: median / GNU split's" "$r" "${gnu_target[$calm]}"
+  verdict "${shown[$i]}, ${places[$i]}, $calm: median / cp's" \
+    "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${cp_of[$i]}")")" "${cp_target[$calm]}"
 done
 for ((i = first_option; i < ${#labels[@]}; i++)); do
   verdict "${labels[$i]} / plain run" "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-$plain")")" 1.10
