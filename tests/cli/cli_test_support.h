@@ -49,32 +49,6 @@ inline ProcessResult RunWithArgs(const NativePath& program, const std::vector<cl
   return result;
 }
 
-// The language the programs started from here speak: their messages locale (on Windows, Wine
-// takes the UI language from it). The character set stays Chinese (LANG), so that Wine's ANSI code
-// page stays 936 whatever the language.
-inline void SetMessagesLanguage(const char* locale) {
-#ifdef _WIN32
-  _putenv_s("LC_ALL", "");
-  _putenv_s("LANGUAGE", "");
-  _putenv_s("LANG", "zh_CN.UTF-8");
-  _putenv_s("LC_MESSAGES", locale);
-#else
-  unsetenv("LC_ALL");
-  unsetenv("LANGUAGE");
-  setenv("LANG", "zh_CN.UTF-8", 1);
-  setenv("LC_MESSAGES", locale, 1);
-#endif
-}
-
-// For a scope, the programs speak Chinese; English again after it, as for every other test.
-class ChineseMessages {
- public:
-  ChineseMessages() { SetMessagesLanguage("zh_CN.UTF-8"); }
-  ~ChineseMessages() { SetMessagesLanguage("C"); }
-  ChineseMessages(const ChineseMessages&) = delete;
-  ChineseMessages& operator=(const ChineseMessages&) = delete;
-};
-
 // Makes `path` the current folder for a scope.
 class CurrentFolder {
  public:

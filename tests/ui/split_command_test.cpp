@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/message.h"
@@ -254,6 +255,52 @@ INSTANTIATE_TEST_SUITE_P(
             WithNotes(PiecesFailed(1), {{Note::Kind::kRejectedCrLf, 1}}),
             {kNotWritten + Listed(1) + kNothingChanged + "\r\n\r\n" + RejectedNote("1"), 48}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "（错误代码 N）" after every system reason.
+std::string ErrorCode(int code) {
+  return "\xA3\xA8\xB4\xED\xCE\xF3\xB4\xFA\xC2\xEB " + std::to_string(code) + "\xA3\xA9";
+}
+
+// The reasons the window names most: a full disk, a file in use, no access. Where the system has
+// no Chinese text (natively), ours; under Wine with a Chinese UI, the system's own, which must be
+// Chinese: no English word in the box.
+TEST(WindowReasons, FullDiskBusyFileAndNoAccessInChinese) {
+  const struct {
+    int code;
+    std::string ours;
+  } cases[] = {
+#ifdef _WIN32
+      {ERROR_DISK_FULL, "\xB4\xC5\xC5\xCC\xBF\xD5\xBC\xE4\xB2\xBB\xD7\xE3"},  // 磁盘空间不足
+      {ERROR_SHARING_VIOLATION,
+       // 文件正被另一个程序使用
+       "\xCE\xC4\xBC\xFE\xD5\xFD\xB1\xBB\xC1\xED\xD2\xBB\xB8\xF6\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3"},
+      {ERROR_ACCESS_DENIED, "\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"},  // 拒绝访问
+#else
+      {ENOSPC, "\xB4\xC5\xC5\xCC\xBF\xD5\xBC\xE4\xB2\xBB\xD7\xE3"},  // 磁盘空间不足
+      {EBUSY,
+       // 文件正被另一个程序使用
+       "\xCE\xC4\xBC\xFE\xD5\xFD\xB1\xBB\xC1\xED\xD2\xBB\xB8\xF6\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3"},
+      {EACCES, "\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"},  // 拒绝访问
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string words(ReasonWords(SystemReason(c.code)).view());
+#ifdef _WIN32
+    ASSERT_GE(words.size(), ErrorCode(c.code).size());
+    EXPECT_EQ(words.substr(words.size() - ErrorCode(c.code).size()), ErrorCode(c.code));
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE) {
+      EXPECT_EQ(
+          std::count_if(words.begin(), words.end(),
+                        [](char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }),
+          0)
+          << words;
+    }
+#else
+    EXPECT_EQ(words, c.ours + ErrorCode(c.code));
+#endif
+  }
+}
 
 class SplitIntoDirectoryTest : public testing::InputAndOutputTest {
  protected:
