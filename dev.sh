@@ -20,7 +20,7 @@ ROOT=$PWD
 # man-db and bash-completion.
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine fonts-wqy-microhei xvfb xdotool
-  x11-utils imagemagick locales time zip unzip clang-tidy
+  x11-utils imagemagick locales time zip unzip clang-tidy clang-format
   help2man dpkg-dev file lintian man-db bash-completion)
 
 log() { printf '\033[1m== %s\033[0m\n' "$*" >&2; }
@@ -168,12 +168,24 @@ check_clang_tidy() {
   return 1
 }
 
+# Every C++ source and test file as clang-format (.clang-format) writes it: an unformatted file fails
+# the test command, as a warning fails the build.
+check_format() {
+  step "clang-format on every source and test file"
+  local files=()
+  mapfile -t files < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
+  clang-format --dry-run -Werror "${files[@]}" && return 0
+  printf '\033[1;31mdev.sh: unformatted files (listed above): clang-format -i them\033[0m\n' >&2
+  return 1
+}
+
 # Each suite runs to its end whatever the others did; the status fails if any failed.
 cmd_test() {
   setup_packages
   setup_wine
-  configure_and_build native win64 win32
   local failed=()
+  check_format || failed+=(clang-format)
+  configure_and_build native win64 win32
   step "native tests"
   # The lock test runs the 32-bit splitter under Wine beside the Linux one.
   VEVIDAV_WIN32_SPLIT=$ROOT/build/win32/cli/vevidav-split.exe ctest --preset native -j2 ||
@@ -191,7 +203,7 @@ cmd_test() {
   check_clang_tidy || failed+=(clang-tidy)
   STEP=
   if [ ${#failed[@]} = 0 ]; then
-    log "all tests passed (native, win32, win64, the release downloads) and clang-tidy is clean"
+    log "all tests passed (native, win32, win64, the release downloads); clang-format and clang-tidy are clean"
     return 0
   fi
   printf '\033[1;31mdev.sh: tests failed in: %s\033[0m\n' "${failed[*]}" >&2

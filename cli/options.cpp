@@ -91,10 +91,10 @@ CommandLine Only(CommandLine::Action action) {
   return result;
 }
 
-CommandLine UsageError(std::string message) {
+CommandLine Refused(UsageError::Kind kind, std::string first = {}, std::string second = {}) {
   CommandLine result;
   result.action = CommandLine::Action::kUsageError;
-  result.error = std::move(message);
+  result.error = {kind, std::move(first), std::move(second)};
   return result;
 }
 
@@ -107,68 +107,57 @@ bool IsSeparator(Argument::value_type c) {
   return false;
 }
 
-// Applies one option's value; an empty string when it is good, else the usage error.
-std::string TakeValue(Id id, const Argument& value, CommandLine* result) {
+// Applies one option's value; false with the usage error when it is not good.
+bool TakeValue(Id id, const Argument& value, CommandLine* result, UsageError* error) {
+  auto refuse = [&](UsageError::Kind kind, std::string second = {}) {
+    *error = {kind, Quoted(value), std::move(second)};
+    return false;
+  };
   switch (id) {
     case Id::kLines:
-      if (!ParseLineCount(value, &result->lines)) {
-        return "invalid number of lines " + Quoted(value) +
-               ": give a whole number from 1 to 2147483647, digits only";
-      }
+      if (!ParseLineCount(value, &result->lines)) return refuse(UsageError::Kind::kInvalidLines);
       result->lines_given = true;
-      return {};
+      return true;
     case Id::kOutputDir:
-      if (value.empty()) return "the output folder name is empty";
+      if (value.empty()) return refuse(UsageError::Kind::kEmptyOutputDir);
       result->output_dir = NativePath(value);
-      return {};
+      return true;
     case Id::kHeader:
-      if (!ParseLineCount(value, &result->header_lines)) {
-        return "invalid number of header lines " + Quoted(value) +
-               ": give a whole number from 1 to 2147483647, digits only";
-      }
-      return {};
+      if (!ParseLineCount(value, &result->header_lines))
+        return refuse(UsageError::Kind::kInvalidHeader);
+      return true;
     case Id::kEncoding:
       for (std::string_view name : {"cp936", "gbk", "ansi"}) {
         if (IsAnyCase(value, name)) {
           result->encoding = Encoding::kCp936;
-          return {};
+          return true;
         }
       }
       for (std::string_view name : {"utf-8", "utf8", "bytes"}) {
         if (IsAnyCase(value, name)) {
           result->encoding = Encoding::kUtf8;
-          return {};
+          return true;
         }
       }
-      return "unknown encoding " + Quoted(value) +
-             ": give cp936 (also gbk, ansi) or utf-8 (also bytes)";
+      return refuse(UsageError::Kind::kUnknownEncoding);
     case Id::kMaxBytes:
-      if (!ParseByteCount(value, &result->max_bytes)) {
-        return "invalid size " + Quoted(value) +
-               ": give a whole number of bytes from 1, optionally followed by K, M or G";
-      }
-      return {};
+      if (!ParseByteCount(value, &result->max_bytes)) return refuse(UsageError::Kind::kInvalidSize);
+      return true;
     case Id::kStem:
-      if (value.empty()) return "the name stem is empty";
+      if (value.empty()) return refuse(UsageError::Kind::kEmptyStem);
       for (auto c : value) {
-        if (IsSeparator(c)) {
-          return "the name stem " + Quoted(value) +
-                 " holds a path separator: give the folder with -d";
-        }
+        if (IsSeparator(c)) return refuse(UsageError::Kind::kStemSeparator);
       }
-      if (MakesDeviceNames(value)) {
-        return "the name stem " + Quoted(value) +
-               " makes Windows device names (" + ConsoleText(PieceName(value, 1)) +
-               "): give another";
-      }
+      if (MakesDeviceNames(value))
+        return refuse(UsageError::Kind::kStemDevice, ConsoleText(PieceName(value, 1)));
       result->stem = value;
-      return {};
+      return true;
     case Id::kVerbose:
     case Id::kHelp:
     case Id::kVersion:
       break;
   }
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -275,12 +264,12 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
       std::string name = ConsoleText(NativePath(arg));
       auto equals = name.find('=');
       if (StartsWith(arg, "--") && equals != std::string::npos) name.resize(equals);
-      return UsageError("unknown option '" + name + "'");
+      return Refused(UsageError::Kind::kUnknownOption, name);
     }
 
     switch (option->takes) {
       case Takes::kNothing:
-        if (has_glued) return UsageError("option '" + shown + "' takes no value");
+        if (has_glued) return Refused(UsageError::Kind::kTakesNoValue, shown);
         if (option->id == Id::kHelp) return Only(CommandLine::Action::kHelp);
         if (option->id == Id::kVersion) return Only(CommandLine::Action::kVersion);
         result.verbose = true;
@@ -290,85 +279,26 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
         break;
       case Takes::kValue:
         if (!has_glued) {
-          if (i + 1 == args.size()) return UsageError("option '" + shown + "' needs a value");
+          if (i + 1 == args.size()) return Refused(UsageError::Kind::kNeedsValue, shown);
           glued = args[++i];
         }
         break;
     }
-    if (std::string error = TakeValue(option->id, glued, &result); !error.empty())
-      return UsageError(std::move(error));
+    if (UsageError error; !TakeValue(option->id, glued, &result, &error)) {
+      CommandLine refused;
+      refused.action = CommandLine::Action::kUsageError;
+      refused.error = std::move(error);
+      return refused;
+    }
   }
 
-  if (operands.empty()) return UsageError("no file to split");
-  if (operands.size() > 1) {
-    return UsageError("one file at a time: extra operand " + Quoted(*operands[1]));
-  }
-  if (operands[0]->empty()) return UsageError("the file name is empty");
+  if (operands.empty()) return Refused(UsageError::Kind::kNoFile);
+  if (operands.size() > 1) return Refused(UsageError::Kind::kExtraOperand, Quoted(*operands[1]));
+  if (operands[0]->empty()) return Refused(UsageError::Kind::kEmptyFileName);
   result.input = NativePath(*operands[0]);
   // "-" is standard input, after "--" too, as for other tools; "./-" names a file called "-".
   result.from_stdin = Is(*operands[0], "-");
   return result;
-}
-
-std::string HelpText() {
-  NativePath dir("DIR");
-  std::string first = ConsoleText(PiecePath(dir, 1));
-  std::string second = ConsoleText(PiecePath(dir, 2));
-  std::string stem = ConsoleText(NativePath(DefaultStem()));
-#ifdef _WIN32
-  const char* help_option = "  -h, --help, /?          ";
-#else
-  const char* help_option = "  -h, --help              ";
-#endif
-  // No line is wider than 79 columns (a Chinese character takes two), so that none wraps in an
-  // 80-column console.
-  return "Usage: vevidav-split [OPTION]... FILE\n"
-         "Split FILE, a text with CR LF line ends, into pieces of LINES lines each:\n"
-         "  " +
-         first + ", " + second +
-         ", ...\n"
-         "Files of those names are replaced; the bytes are copied unchanged.\n"
-         "With FILE -, read standard input.\n"
-         "\n"
-         "  -n, --lines=LINES       lines per piece, 1 to 2147483647, digits only\n"
-         "                          (default " +
-         std::to_string(kDefaultLines) +
-         ")\n"
-         "  -C, --max-bytes=SIZE    at most SIZE bytes per piece, each line counted with\n"
-         "                          its CR LF, the header included; K, M or G after the\n"
-         "                          number for KiB, MiB, GiB. Without -n there is then no\n"
-         "                          line limit; with -n, the first limit reached ends the\n"
-         "                          piece. A line that cannot fit alone gets a piece of\n"
-         "                          its own\n"
-         "  -d, --output-dir=DIR    the folder for the pieces (default: the current\n"
-         "                          folder)\n"
-         "      --header[=H]        the first H lines (default 1) are a header that\n"
-         "                          starts every piece, -n counting the lines after it;\n"
-         "                          a text of H lines or fewer writes nothing\n"
-         "      --encoding=ENC      how line ends are found: cp936 (also gbk, ansi; the\n"
-         "                          default) takes no CR LF inside a double-byte\n"
-         "                          character, utf-8 (also bytes) takes every CR LF\n"
-         "      --stem=TEXT         name the pieces TEXT1.txt, TEXT2.txt, ... (default\n"
-         "                          " +
-         stem +
-         "); TEXT holds no path separator: the folder\n"
-         "                          is -d's\n"
-         "      --verbose           as each piece is finished, print its path, lines and\n"
-         "                          bytes, separated by tabs\n" +
-         help_option +
-         "show this help and exit\n"
-         "      --version           show the version and exit\n"
-         "\n"
-         "The text ends at the file's first zero byte. A full piece has no line end after\n"
-         "its last line; a shorter last piece has CR LF after every line.\n"
-         "\n"
-         "A split is whole or not at all: the pieces are put in place together at the\n"
-         "end, and whatever stops the split before (an error, Ctrl+C, a kill, a power\n"
-         "cut), the folder is as it was once the next split into it starts.\n"
-         "\n"
-         "Exit status: 0 all pieces written; 1 nothing changed (the file could not be\n"
-         "read, a piece could not be written, ...); 2 the command line is wrong;\n"
-         "130 interrupted, nothing changed.\n";
 }
 
 // As GNU tools say it; help2man makes the man page's copyright section from the lines after the

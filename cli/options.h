@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/words.h"
 #include "engine/file.h"
 #include "engine/piece_cutter.h"
 
@@ -32,7 +33,7 @@ struct CommandLine {
   std::int64_t max_bytes = 0;  // the most bytes a piece may hold; 0: no such limit
   Argument stem;               // the pieces' name before the number; empty: the usual 实时库存
   bool verbose = false;        // one line per finished piece on stdout
-  std::string error;           // for kUsageError: what is wrong, as the console shows it
+  UsageError error;            // for kUsageError: what is wrong
 };
 
 // `args` without the program's name. Options may follow the file name; "--" ends the options.
@@ -52,7 +53,6 @@ std::string ConsoleText(const NativePath& path);
 // The same in single quotes, as messages show names.
 std::string Quoted(const NativePath& path);
 
-std::string HelpText();
 std::string VersionText();
 
 }  // namespace vevidav::cli

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "engine/outcome.h"
 #include "engine/text.h"
 #include "engine/unique_handle.h"
 
@@ -60,12 +61,12 @@ struct FileIdentity {
 // another process holds open for writing.
 class InputFile {
  public:
-  bool Open(const NativePath& path, std::string* reason);
+  bool Open(const NativePath& path, Reason* reason);
   // The process's standard input (a pipe, a console, a file given with <) through a copy of its
   // handle: closing this file leaves the standard input open.
-  bool OpenStandardInput(std::string* reason);
+  bool OpenStandardInput(Reason* reason);
   // Bytes read into buffer, 0 at the end, -1 on failure with the system's reason.
-  std::int64_t Read(char* buffer, std::size_t size, std::string* reason);
+  std::int64_t Read(char* buffer, std::size_t size, Reason* reason);
   // The size at opening, for progress and to tell a file cut short: what a regular file holds
   // from where reading starts, 0 for anything else (nothing is known of a pipe's length).
   std::uint64_t Size() const { return size_; }
@@ -81,7 +82,7 @@ class InputFile {
 
  private:
   // Takes `file` if it is no folder, with its size and identity.
-  bool Take(UniqueFile file, std::string* reason);
+  bool Take(UniqueFile file, Reason* reason);
 
   UniqueFile file_;
   std::uint64_t size_ = 0;
@@ -99,7 +100,7 @@ struct ExistingFile {
   // replaced and `refusal` says why.
   enum class Kind { kNone, kReplaceable, kRefused };
   Kind kind = Kind::kNone;
-  std::string refusal;
+  Reason refusal;
   bool is_input = false;  // the name is `input`'s (its own or a hard link)
 };
 // `input` may be null: nothing is then the input.
@@ -112,17 +113,17 @@ class OutputFile {
   // Creates `path` only if no file of that name exists (not even a link or a folder): kExists
   // then, without touching it. Others may read a `shared` file meanwhile (on Windows nobody else
   // may open the others).
-  Created CreateNew(const NativePath& path, bool shared, std::string* reason);
+  Created CreateNew(const NativePath& path, bool shared, Reason* reason);
   // Writes all of it, or gives false with the system's reason (a short write is a failure).
-  bool Write(const char* data, std::size_t size, std::string* reason);
+  bool Write(const char* data, std::size_t size, Reason* reason);
   // Reads back `size` bytes written earlier, from `offset`.
-  bool ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::string* reason);
+  bool ReadAt(std::uint64_t offset, char* buffer, std::size_t size, Reason* reason);
   // Cuts the file to `size` bytes and goes on writing at its end.
-  bool Truncate(std::uint64_t size, std::string* reason);
+  bool Truncate(std::uint64_t size, Reason* reason);
   // The bytes are on the disk, not only in the system's cache.
-  bool Sync(std::string* reason);
+  bool Sync(Reason* reason);
   // Closes; false when the system reports that the data did not reach the file.
-  bool Close(std::string* reason);
+  bool Close(Reason* reason);
   bool IsOpen() const { return static_cast<bool>(file_); }
 
  private:
@@ -133,28 +134,44 @@ class OutputFile {
 // old file or the new one, never a mix. On Windows the new file takes the old one's attributes,
 // and an old file that a program holds open (letting it be deleted) is moved aside into
 // `from`'s folder first, where the holder reads on from it.
-bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* reason);
+bool ReplaceWhole(const NativePath& from, const NativePath& to, Reason* reason);
 // Whether `to` can be replaced now: on Windows no program holds it open without letting it be
 // deleted. Touches nothing.
-bool CanReplace(const NativePath& to, std::string* reason);
+bool CanReplace(const NativePath& to, Reason* reason);
 // A second name for an existing file; false without touching anything if `link` exists.
-bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
-              std::string* reason);
+bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists, Reason* reason);
 // Renames without replacing: false if `to` exists.
-bool RenameFile(const NativePath& from, const NativePath& to, std::string* reason);
+bool RenameFile(const NativePath& from, const NativePath& to, Reason* reason);
 bool RemoveFile(const NativePath& path);
 // Makes the folder `path` (hidden on Windows) unless it is there; false when it cannot be had or
 // the name is taken by something that is no folder.
-bool MakeHiddenFolder(const NativePath& path, std::string* reason);
+bool MakeHiddenFolder(const NativePath& path, Reason* reason);
 // The folder's entries (names made, renamed, removed) are on the disk. POSIX only: NTFS logs
 // them itself.
-bool SyncFolder(const NativePath& path, std::string* reason);
+bool SyncFolder(const NativePath& path, Reason* reason);
 // Everything written to the file system that holds `path` is on the disk (POSIX syncfs). On
 // Windows, where there is no such call, each staged file is flushed as it is closed instead.
-bool SyncFileSystem(const NativePath& path, std::string* reason);
+bool SyncFileSystem(const NativePath& path, Reason* reason);
 // Whether the file system would refuse the name `path` as too long (the name itself, or on
 // Windows the whole path).
 bool NameTooLong(const NativePath& path);
+
+// What a system error code (errno, GetLastError) is about: the words of our own for it where the
+// system has none in the user's language.
+enum class SystemErrorKind : std::uint8_t {
+  kOther,
+  kDiskFull,
+  kInUse,  // another program holds the file
+  kAccessDenied,
+  kNotFound,
+  kNameTooLong,
+  kIsFolder,
+  kDeviceError,  // the disk or the device failed (I/O error)
+  kReaderGone,   // a pipe whose reader went away
+};
+SystemErrorKind KindOfSystemError(int code);
+// The calling thread's last system error code: errno, or GetLastError on Windows.
+int LastSystemError();
 
 // One split at a time per output folder, honoured by the Linux and the Windows program alike (a
 // shared folder, or Wine on one machine): an exclusive lock on the first byte of a lock file of
@@ -169,9 +186,9 @@ class FolderLock {
     kUnavailable,  // no lock can be had (the reason says why): nothing is split
   };
 
-  Outcome Lock(const NativePath& lock_file, std::string* reason);
+  Outcome Lock(const NativePath& lock_file, Reason* reason);
   Outcome Lock(const NativePath& lock_file) {
-    std::string ignored;
+    Reason ignored;
     return Lock(lock_file, &ignored);
   }
   void Unlock() { file_.reset(); }

@@ -19,13 +19,6 @@ namespace {
 // One read or write never asks for more than this (the kernel moves at most about 2 GiB at once).
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
-std::string Reason(int error) { return std::strerror(error); }
-
-// Why a piece cannot take a name, where the system's reason would not say it plainly.
-constexpr char kNotRegular[] = "Not a regular file";
-constexpr char kSymbolicLink[] = "Is a symbolic link, not written through";
-constexpr char kReadOnly[] = "Read-only file";
-
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -152,21 +145,21 @@ NativePath RunDirectoryPath() {
   return directory;
 }
 
-bool InputFile::Open(const NativePath& path, std::string* reason) {
+bool InputFile::Open(const NativePath& path, Reason* reason) {
   Close();
   UniqueFile file(OpenRetrying(path.c_str(), O_RDONLY));
   if (!file) {
-    *reason = Reason(errno);
+    *reason = SystemReason(errno);
     return false;
   }
   return Take(std::move(file), reason);
 }
 
-bool InputFile::OpenStandardInput(std::string* reason) {
+bool InputFile::OpenStandardInput(Reason* reason) {
   Close();
   UniqueFile file(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
   if (!file) {
-    *reason = Reason(errno);
+    *reason = SystemReason(errno);
     return false;
   }
   if (!Take(std::move(file), reason)) return false;
@@ -179,14 +172,14 @@ bool InputFile::OpenStandardInput(std::string* reason) {
   return true;
 }
 
-bool InputFile::Take(UniqueFile file, std::string* reason) {
+bool InputFile::Take(UniqueFile file, Reason* reason) {
   struct stat info;
   if (::fstat(file.get(), &info) != 0) {
-    *reason = Reason(errno);
+    *reason = SystemReason(errno);
     return false;
   }
   if (S_ISDIR(info.st_mode)) {
-    *reason = Reason(EISDIR);
+    *reason = SystemReason(EISDIR);
     return false;
   }
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -208,12 +201,12 @@ bool InputFile::Unchanged() const {
              opened_time_;
 }
 
-std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason) {
+std::int64_t InputFile::Read(char* buffer, std::size_t size, Reason* reason) {
   for (;;) {
     ssize_t got = ::read(file_.get(), buffer, std::min(size, kMaxTransfer));
     if (got >= 0) return got;
     if (errno != EINTR) {
-      *reason = Reason(errno);
+      *reason = SystemReason(errno);
       return -1;
     }
   }
@@ -246,7 +239,7 @@ ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input) 
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) {
       existing.kind = ExistingFile::Kind::kRefused;
-      existing.refusal = Reason(errno);
+      existing.refusal = SystemReason(errno);
     }
     return existing;
   }
@@ -255,50 +248,49 @@ ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input) 
       input != nullptr && *input == FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                                                  static_cast<std::uint64_t>(info.st_ino)};
   if (S_ISLNK(info.st_mode)) {
-    existing.refusal = kSymbolicLink;
+    existing.refusal = {Reason::Kind::kSymbolicLink, 0, {}};
   } else if (S_ISDIR(info.st_mode)) {
-    existing.refusal = Reason(EISDIR);
+    existing.refusal = SystemReason(EISDIR);
   } else if (!S_ISREG(info.st_mode)) {
-    existing.refusal = kNotRegular;
+    existing.refusal = {Reason::Kind::kNotRegularFile, 0, {}};
   } else if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     // Replacing needs only the folder's permission; a read-only piece is the user's "keep this".
-    existing.refusal = kReadOnly;
+    existing.refusal = {Reason::Kind::kReadOnly, 0, {}};
   } else if (Unreplaceable(path)) {
-    existing.refusal = Reason(EPERM);
+    existing.refusal = SystemReason(EPERM);
   } else {
     existing.kind = ExistingFile::Kind::kReplaceable;
   }
   return existing;
 }
 
-OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool /*shared*/,
-                                          std::string* reason) {
+OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool /*shared*/, Reason* reason) {
   Close(reason);
   // O_EXCL: an existing name of any kind, a dangling link included, is left alone.
   UniqueFile file(OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
   if (!file) {
     if (errno == EEXIST) return Created::kExists;
-    *reason = Reason(errno);
+    *reason = SystemReason(errno);
     return Created::kFailed;
   }
   file_ = std::move(file);
   return Created::kCreated;
 }
 
-bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) {
+bool OutputFile::Write(const char* data, std::size_t size, Reason* reason) {
   int error = 0;
   if (WriteFully(file_.get(), data, size, &error)) return true;
-  *reason = Reason(error);
+  *reason = SystemReason(error);
   return false;
 }
 
-bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::string* reason) {
+bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, Reason* reason) {
   while (size > 0) {
     ssize_t got =
         ::pread(file_.get(), buffer, std::min(size, kMaxTransfer), static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      *reason = got < 0 ? Reason(errno) : Reason(EIO);
+      *reason = got < 0 ? SystemReason(errno) : SystemReason(EIO);
       return false;
     }
     buffer += got;
@@ -308,57 +300,56 @@ bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, st
   return true;
 }
 
-bool OutputFile::Truncate(std::uint64_t size, std::string* reason) {
+bool OutputFile::Truncate(std::uint64_t size, Reason* reason) {
   if (::ftruncate(file_.get(), static_cast<off_t>(size)) != 0 ||
       ::lseek(file_.get(), static_cast<off_t>(size), SEEK_SET) < 0) {
-    *reason = Reason(errno);
+    *reason = SystemReason(errno);
     return false;
   }
   return true;
 }
 
-bool OutputFile::Sync(std::string* reason) {
+bool OutputFile::Sync(Reason* reason) {
   if (::fsync(file_.get()) == 0) return true;
-  *reason = Reason(errno);
+  *reason = SystemReason(errno);
   return false;
 }
 
-bool OutputFile::Close(std::string* reason) {
+bool OutputFile::Close(Reason* reason) {
   if (!file_) return true;
   int error = 0;
   bool closed = CloseFd(file_.release(), &error);
-  if (!closed) *reason = Reason(error);
+  if (!closed) *reason = SystemReason(error);
   return closed;
 }
 
-bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* reason) {
+bool ReplaceWhole(const NativePath& from, const NativePath& to, Reason* reason) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  *reason = Reason(errno);
+  *reason = SystemReason(errno);
   return false;
 }
 
-bool CanReplace(const NativePath& /*to*/, std::string* /*reason*/) { return true; }
+bool CanReplace(const NativePath& /*to*/, Reason* /*reason*/) { return true; }
 
-bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
-              std::string* reason) {
+bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists, Reason* reason) {
   *exists = false;
   if (::link(existing.c_str(), link.c_str()) == 0) return true;
   *exists = errno == EEXIST;
-  *reason = Reason(errno);
+  *reason = SystemReason(errno);
   return false;
 }
 
-bool RenameFile(const NativePath& from, const NativePath& to, std::string* reason) {
+bool RenameFile(const NativePath& from, const NativePath& to, Reason* reason) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) {
-    *reason = Reason(errno);
+    *reason = SystemReason(errno);
     return false;
   }
   // Not every file system takes RENAME_NOREPLACE: a link then an unlink never replaces either.
   bool exists = false;
   if (!LinkFile(from, to, &exists, reason)) return false;
   if (::unlink(from.c_str()) != 0) {
-    *reason = Reason(errno);
+    *reason = SystemReason(errno);
     ::unlink(to.c_str());
     return false;
   }
@@ -375,34 +366,34 @@ bool NameTooLong(const NativePath& path) {
          path.native().size() >= PATH_MAX;
 }
 
-bool MakeHiddenFolder(const NativePath& path, std::string* reason) {
+bool MakeHiddenFolder(const NativePath& path, Reason* reason) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   const int error = errno;
   struct stat info;
   if (error == EEXIST && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
-  *reason = Reason(error == EEXIST ? ENOTDIR : error);
+  *reason = SystemReason(error == EEXIST ? ENOTDIR : error);
   return false;
 }
 
-bool SyncFolder(const NativePath& path, std::string* reason) {
+bool SyncFolder(const NativePath& path, Reason* reason) {
   UniqueFile folder(OpenRetrying(path.c_str(), O_RDONLY | O_DIRECTORY));
   if (folder && ::fsync(folder.get()) == 0) return true;
-  *reason = Reason(errno);
+  *reason = SystemReason(errno);
   return false;
 }
 
-bool SyncFileSystem(const NativePath& path, std::string* reason) {
+bool SyncFileSystem(const NativePath& path, Reason* reason) {
   UniqueFile folder(OpenRetrying(path.c_str(), O_RDONLY | O_DIRECTORY));
   if (folder && ::syncfs(folder.get()) == 0) return true;
-  *reason = Reason(errno);
+  *reason = SystemReason(errno);
   return false;
 }
 
-FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, std::string* reason) {
+FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, Reason* reason) {
   Unlock();
   UniqueFile file(OpenRetrying(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
   if (!file) {
-    *reason = Reason(errno);
+    *reason = SystemReason(errno);
     return Outcome::kUnavailable;
   }
   // An open file description lock: held by this open, not the process, and it conflicts with
@@ -421,8 +412,39 @@ FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, std::string* r
     return Outcome::kHeld;
   }
   if (errno == EAGAIN || errno == EACCES) return Outcome::kBusy;
-  *reason = Reason(errno);
+  *reason = SystemReason(errno);
   return Outcome::kUnavailable;
 }
+
+SystemErrorKind KindOfSystemError(int code) {
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return SystemErrorKind::kDiskFull;
+    case EBUSY:
+    case ETXTBSY:
+      return SystemErrorKind::kInUse;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return SystemErrorKind::kAccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+      return SystemErrorKind::kNotFound;
+    case ENAMETOOLONG:
+      return SystemErrorKind::kNameTooLong;
+    case EISDIR:
+      return SystemErrorKind::kIsFolder;
+    case EIO:
+      return SystemErrorKind::kDeviceError;
+    case EPIPE:
+      return SystemErrorKind::kReaderGone;
+    default:
+      return SystemErrorKind::kOther;
+  }
+}
+
+int LastSystemError() { return errno; }
 
 }  // namespace vevidav

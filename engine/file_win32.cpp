@@ -7,27 +7,13 @@
 
 #include "engine/file.h"
 #include "engine/memory.h"
+#include "engine/names.h"
 
 namespace vevidav {
 namespace {
 
 // ReadFile and WriteFile count in DWORDs; larger transfers go in pieces of this size.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
-
-// The system's text for an error code, in the ANSI code page, with the code after it.
-std::string Reason(DWORD error) {
-  char* text = nullptr;
-  DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = n > 0 && text ? std::string(text, n) : std::string();
-  if (text) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
-                             reason.back() == ' ' || reason.back() == '.'))
-    reason.pop_back();
-  if (reason.empty()) return "error " + std::to_string(error);
-  return reason + " (" + std::to_string(error) + ")";
-}
 
 // Writes all of it; a short count is a failure (the file keeps what was written).
 bool WriteFully(HANDLE file, const char* data, std::size_t size, DWORD* error) {
@@ -166,7 +152,7 @@ NativePath RunDirectoryPath() {
   return directory;
 }
 
-bool InputFile::Open(const NativePath& path, std::string* reason) {
+bool InputFile::Open(const NativePath& path, Reason* reason) {
   Close();
   // Others may read meanwhile, not write: a file still being written is refused. Sharing delete
   // lets a piece that is this very file be put in its place at the end.
@@ -174,20 +160,21 @@ bool InputFile::Open(const NativePath& path, std::string* reason) {
                               nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) {
-    *reason = Reason(GetLastError());
+    *reason = SystemReason(static_cast<int>(GetLastError()));
     return false;
   }
   return Take(std::move(file), reason);
 }
 
-bool InputFile::OpenStandardInput(std::string* reason) {
+bool InputFile::OpenStandardInput(Reason* reason) {
   Close();
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE copy = nullptr;
   if (input == nullptr || input == INVALID_HANDLE_VALUE ||
       !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE,
                        DUPLICATE_SAME_ACCESS)) {
-    *reason = Reason(input == nullptr ? ERROR_INVALID_HANDLE : GetLastError());
+    *reason =
+        SystemReason(static_cast<int>(input == nullptr ? ERROR_INVALID_HANDLE : GetLastError()));
     return false;
   }
   UniqueFile file(copy);
@@ -216,14 +203,14 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-bool InputFile::Take(UniqueFile file, std::string* reason) {
+bool InputFile::Take(UniqueFile file, Reason* reason) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file.get(), &info)) {
-    *reason = Reason(GetLastError());
+    *reason = SystemReason(static_cast<int>(GetLastError()));
     return false;
   }
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    *reason = Reason(ERROR_ACCESS_DENIED);
+    *reason = SystemReason(static_cast<int>(ERROR_ACCESS_DENIED));
     return false;
   }
   file_ = std::move(file);
@@ -247,14 +234,14 @@ bool InputFile::Unchanged() const {
   return size == opened_size_ && time == opened_time_;
 }
 
-std::int64_t InputFile::Read(char* buffer, std::size_t size, std::string* reason) {
+std::int64_t InputFile::Read(char* buffer, std::size_t size, Reason* reason) {
   DWORD got = 0;
   if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
                 nullptr)) {
     DWORD error = GetLastError();
     // A pipe whose writer has closed its end says so with ERROR_BROKEN_PIPE: that is its end.
     if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    *reason = Reason(error);
+    *reason = SystemReason(static_cast<int>(error));
     return -1;
   }
   return got;
@@ -278,23 +265,23 @@ ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input) 
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) {
       existing.kind = ExistingFile::Kind::kRefused;
-      existing.refusal = Reason(error);
+      existing.refusal = SystemReason(static_cast<int>(error));
     }
     return existing;
   }
   existing.kind = ExistingFile::Kind::kRefused;
   FILE_BASIC_INFO basic;
   if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-    existing.refusal = Reason(ERROR_ACCESS_DENIED);  // a device
+    existing.refusal = SystemReason(static_cast<int>(ERROR_ACCESS_DENIED));  // a device
     return existing;
   }
   if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic)) {
-    existing.refusal = Reason(GetLastError());
+    existing.refusal = SystemReason(static_cast<int>(GetLastError()));
     return existing;
   }
   if (basic.FileAttributes &
       (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    existing.refusal = Reason(ERROR_ACCESS_DENIED);
+    existing.refusal = SystemReason(static_cast<int>(ERROR_ACCESS_DENIED));
     return existing;
   }
   existing.kind = ExistingFile::Kind::kReplaceable;
@@ -315,8 +302,7 @@ ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input) 
   return existing;
 }
 
-OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool shared,
-                                          std::string* reason) {
+OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool shared, Reason* reason) {
   Close(reason);
   // CREATE_NEW: an existing name of any kind is left alone. Read access for a line that moves to
   // the next piece.
@@ -328,18 +314,18 @@ OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool shared,
   // A folder of that name refuses with access denied: it is there all the same.
   if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
     return Created::kExists;
-  *reason = Reason(error);
+  *reason = SystemReason(static_cast<int>(error));
   return Created::kFailed;
 }
 
-bool OutputFile::Write(const char* data, std::size_t size, std::string* reason) {
+bool OutputFile::Write(const char* data, std::size_t size, Reason* reason) {
   DWORD error = 0;
   if (WriteFully(file_.get(), data, size, &error)) return true;
-  *reason = Reason(error);
+  *reason = SystemReason(static_cast<int>(error));
   return false;
 }
 
-bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::string* reason) {
+bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, Reason* reason) {
   while (size > 0) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
@@ -347,7 +333,7 @@ bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, st
     DWORD ask = static_cast<DWORD>(std::min(size, kMaxTransfer));
     DWORD got = 0;
     if (!ReadFile(file_.get(), buffer, ask, &got, &at) || got == 0) {
-      *reason = Reason(got == 0 ? ERROR_HANDLE_EOF : GetLastError());
+      *reason = SystemReason(static_cast<int>(got == 0 ? ERROR_HANDLE_EOF : GetLastError()));
       return false;
     }
     buffer += got;
@@ -357,30 +343,30 @@ bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, st
   return true;
 }
 
-bool OutputFile::Truncate(std::uint64_t size, std::string* reason) {
+bool OutputFile::Truncate(std::uint64_t size, Reason* reason) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(size);
   if (!SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.get())) {
-    *reason = Reason(GetLastError());
+    *reason = SystemReason(static_cast<int>(GetLastError()));
     return false;
   }
   return true;
 }
 
-bool OutputFile::Sync(std::string* reason) {
+bool OutputFile::Sync(Reason* reason) {
   if (FlushFileBuffers(file_.get())) return true;
-  *reason = Reason(GetLastError());
+  *reason = SystemReason(static_cast<int>(GetLastError()));
   return false;
 }
 
-bool OutputFile::Close(std::string* reason) {
+bool OutputFile::Close(Reason* reason) {
   if (!file_) return true;
   if (CloseHandle(file_.release())) return true;
-  *reason = Reason(GetLastError());
+  *reason = SystemReason(static_cast<int>(GetLastError()));
   return false;
 }
 
-bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* reason) {
+bool ReplaceWhole(const NativePath& from, const NativePath& to, Reason* reason) {
   const DWORD old_attributes = GetFileAttributesW(to.c_str());
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DWORD error = GetLastError();
@@ -388,14 +374,14 @@ bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* rea
     // holder lets it be deleted: the holder reads on from the old file, moved into our own
     // folder, which the system deletes when the holder closes it.
     static std::uint64_t count = GetTickCount64();
-    NativePath aside = from.parent_path() / (L"old-" + std::to_wstring(count++));
+    NativePath aside = from.parent_path() / AsideName(count++);
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
         !MoveFileExW(to.c_str(), aside.c_str(), 0)) {
-      *reason = Reason(error);
+      *reason = SystemReason(static_cast<int>(error));
       return false;
     }
     if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {
-      *reason = Reason(GetLastError());
+      *reason = SystemReason(static_cast<int>(GetLastError()));
       MoveFileExW(aside.c_str(), to.c_str(), 0);
       return false;
     }
@@ -409,7 +395,7 @@ bool ReplaceWhole(const NativePath& from, const NativePath& to, std::string* rea
   return true;
 }
 
-bool CanReplace(const NativePath& to, std::string* reason) {
+bool CanReplace(const NativePath& to, Reason* reason) {
   // Asking for delete access fails exactly when a holder does not share it.
   UniqueFile file(CreateFileW(
       to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -417,24 +403,23 @@ bool CanReplace(const NativePath& to, std::string* reason) {
   if (file) return true;
   DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND) return true;
-  *reason = Reason(error);
+  *reason = SystemReason(static_cast<int>(error));
   return false;
 }
 
-bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists,
-              std::string* reason) {
+bool LinkFile(const NativePath& existing, const NativePath& link, bool* exists, Reason* reason) {
   *exists = false;
   if (CreateHardLinkW(link.c_str(), existing.c_str(), nullptr)) return true;
   DWORD error = GetLastError();
   *exists = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-  *reason = Reason(error);
+  *reason = SystemReason(static_cast<int>(error));
   return false;
 }
 
-bool RenameFile(const NativePath& from, const NativePath& to, std::string* reason) {
+bool RenameFile(const NativePath& from, const NativePath& to, Reason* reason) {
   // Without MOVEFILE_REPLACE_EXISTING an existing file of that name is never replaced.
   if (MoveFileExW(from.c_str(), to.c_str(), 0)) return true;
-  *reason = Reason(GetLastError());
+  *reason = SystemReason(static_cast<int>(GetLastError()));
   return false;
 }
 
@@ -449,7 +434,7 @@ bool NameTooLong(const NativePath& path) {
   return path.filename().native().size() > 255 || full.native().size() >= MAX_PATH;
 }
 
-bool MakeHiddenFolder(const NativePath& path, std::string* reason) {
+bool MakeHiddenFolder(const NativePath& path, Reason* reason) {
   if (CreateDirectoryW(path.c_str(), nullptr)) {
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
     return true;
@@ -460,22 +445,22 @@ bool MakeHiddenFolder(const NativePath& path, std::string* reason) {
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
           FILE_ATTRIBUTE_DIRECTORY)
     return true;
-  *reason = Reason(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error);
+  *reason = SystemReason(static_cast<int>(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error));
   return false;
 }
 
-bool SyncFolder(const NativePath& /*path*/, std::string* /*reason*/) { return true; }
+bool SyncFolder(const NativePath& /*path*/, Reason* /*reason*/) { return true; }
 
-bool SyncFileSystem(const NativePath& /*path*/, std::string* /*reason*/) { return true; }
+bool SyncFileSystem(const NativePath& /*path*/, Reason* /*reason*/) { return true; }
 
-FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, std::string* reason) {
+FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, Reason* reason) {
   Unlock();
   // Shared with everyone: a second split opens it too, and finds the byte locked.
   UniqueFile file(CreateFileW(lock_file.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
-    *reason = Reason(GetLastError());
+    *reason = SystemReason(static_cast<int>(GetLastError()));
     return Outcome::kUnavailable;
   }
   OVERLAPPED at{};
@@ -485,8 +470,48 @@ FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, std::string* r
   }
   DWORD error = GetLastError();
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Outcome::kBusy;
-  *reason = Reason(error);
+  *reason = SystemReason(static_cast<int>(error));
   return Outcome::kUnavailable;
 }
+
+SystemErrorKind KindOfSystemError(int code) {
+  switch (static_cast<DWORD>(code)) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+      return SystemErrorKind::kDiskFull;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return SystemErrorKind::kInUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return SystemErrorKind::kAccessDenied;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+      return SystemErrorKind::kNotFound;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+      return SystemErrorKind::kNameTooLong;
+    case ERROR_DIRECTORY:
+      return SystemErrorKind::kIsFolder;
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+    case ERROR_NOT_READY:
+      return SystemErrorKind::kDeviceError;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return SystemErrorKind::kReaderGone;
+    default:
+      return SystemErrorKind::kOther;
+  }
+}
+
+int LastSystemError() { return static_cast<int>(GetLastError()); }
 
 }  // namespace vevidav

@@ -111,7 +111,7 @@ bool IsRegularFile(const NativePath& path) {
 
 // Keeps the original under its second name: a second link where the file system has them, so
 // that the name holds the original until the piece replaces it; else a rename.
-bool Keep(const NativePath& piece, const NativePath& kept, std::string* reason) {
+bool Keep(const NativePath& piece, const NativePath& kept, Reason* reason) {
   if (Exists(kept) || !Exists(piece)) return true;  // done before this stop, or nothing to keep
   bool exists = false;
   if (LinkFile(piece, kept, &exists, reason)) return true;
@@ -119,7 +119,7 @@ bool Keep(const NativePath& piece, const NativePath& kept, std::string* reason) 
 }
 
 // Carries a committed record out: K entries, then S and I. Each step is skipped when done.
-bool Redo(const NativePath& dir, std::vector<KeptOriginal>* kept, std::string* reason) {
+bool Redo(const NativePath& dir, std::vector<KeptOriginal>* kept, Reason* reason) {
   const NativePath staging = StagingFolder(dir);
   {
     Reader reader(JournalPath(dir));
@@ -127,7 +127,10 @@ bool Redo(const NativePath& dir, std::vector<KeptOriginal>* kept, std::string* r
     while (reader.Next(&entry)) {
       if (entry.tag != 'K') continue;
       JournalStep();
-      if (!Keep(dir / entry.first, dir / entry.second, reason)) return false;
+      if (!Keep(dir / entry.first, dir / entry.second, reason)) {
+        *reason = {Reason::Kind::kCannotReplace, reason->code, dir / entry.first};
+        return false;
+      }
       if (kept) kept->push_back({dir / entry.first, dir / entry.second});
     }
   }
@@ -138,9 +141,12 @@ bool Redo(const NativePath& dir, std::vector<KeptOriginal>* kept, std::string* r
     const NativePath staged = staging / entry.first;
     if (!Exists(staged)) continue;
     JournalStep();
-    if (!ReplaceWhole(staged, dir / entry.second, reason)) return false;
+    if (!ReplaceWhole(staged, dir / entry.second, reason)) {
+      *reason = {Reason::Kind::kCannotReplace, reason->code, dir / entry.second};
+      return false;
+    }
   }
-  std::string ignored;
+  Reason ignored;
   SyncFolder(dir, &ignored);
   return true;
 }
@@ -170,7 +176,7 @@ void TakeBack(const NativePath& dir) {
       RemoveFile(dir / entry.first);
     }
   }
-  std::string ignored;
+  Reason ignored;
   SyncFolder(dir, &ignored);
 }
 
@@ -191,12 +197,12 @@ Journal::~Journal() {
   if (open_) Undo();
 }
 
-bool Journal::Begin(std::string* reason) {
+bool Journal::Begin(Reason* reason) {
   switch (file_.CreateNew(JournalPath(dir_), true, reason)) {
     case OutputFile::Created::kCreated:
       break;
     case OutputFile::Created::kExists:
-      *reason = "a record of an earlier split is still there";
+      *reason = {Reason::Kind::kEarlierRecord, 0, {}};
       return false;
     case OutputFile::Created::kFailed:
       return false;
@@ -211,21 +217,21 @@ bool Journal::Begin(std::string* reason) {
   return true;
 }
 
-bool Journal::Append(const std::string& line, std::string* reason) {
+bool Journal::Append(const std::string& line, Reason* reason) {
   JournalStep();
   return file_.Write(line.data(), line.size(), reason);
 }
 
-bool Journal::WillCreate(const NativeString& name, std::string* reason) {
+bool Journal::WillCreate(const NativeString& name, Reason* reason) {
   return Append("N " + Hex(name) + '\n', reason);
 }
 
-bool Journal::Taken(const NativeString& name, std::string* reason) {
+bool Journal::Taken(const NativeString& name, Reason* reason) {
   return Append("O " + Hex(name) + '\n', reason);
 }
 
 bool Journal::WillStage(const NativeString& name, bool is_input, NativePath* staged,
-                        std::string* reason) {
+                        Reason* reason) {
   const NativeString staged_name = StagedName(++staged_count_);
   if (!Append(std::string(is_input ? "I " : "S ") + Hex(staged_name) + ' ' + Hex(name) + '\n',
               reason))
@@ -234,10 +240,10 @@ bool Journal::WillStage(const NativeString& name, bool is_input, NativePath* sta
   return true;
 }
 
-bool Journal::Sync(std::string* reason) { return file_.Sync(reason); }
+bool Journal::Sync(Reason* reason) { return file_.Sync(reason); }
 
 Journal::Committed Journal::Commit(KeepOriginals keep, std::vector<KeptOriginal>* kept,
-                                   std::string* reason) {
+                                   Reason* reason) {
   // Whatever cannot be replaced is found before the first old file is touched. Each original
   // kept gets a free second name, recorded before the commit.
   std::vector<NativePath> chosen;
@@ -249,7 +255,7 @@ Journal::Committed Journal::Commit(KeepOriginals keep, std::vector<KeptOriginal>
       if (entry.tag != 'S' && entry.tag != 'I') continue;
       const NativePath piece = dir_ / entry.second;
       if (!CanReplace(piece, reason)) {
-        *reason = std::string(TextFromPath(piece).view()) + ": " + *reason;
+        *reason = {Reason::Kind::kCannotReplace, reason->code, piece};
         return Committed::kRefused;
       }
       if (keep == KeepOriginals::kAll || (keep == KeepOriginals::kInput && entry.tag == 'I')) {
@@ -261,8 +267,7 @@ Journal::Committed Journal::Commit(KeepOriginals keep, std::vector<KeptOriginal>
             second = std::move(candidate);
         }
         if (second.empty()) {
-          *reason = "no free name to keep the original " +
-                    std::string(TextFromPath(piece.filename()).view()) + " under";
+          *reason = {Reason::Kind::kNoNameToKeep, 0, piece};
           return Committed::kRefused;
         }
         lines += "K " + Hex(entry.second) + ' ' + Hex(second.filename().native()) + '\n';
@@ -282,14 +287,14 @@ Journal::Committed Journal::Commit(KeepOriginals keep, std::vector<KeptOriginal>
 }
 
 void Journal::Undo() {
-  std::string ignored;
+  Reason ignored;
   file_.Close(&ignored);
   TakeBack(dir_);
   Remove();
 }
 
 void Journal::Remove() {
-  std::string ignored;
+  Reason ignored;
   file_.Close(&ignored);
   open_ = false;
   JournalStep();
@@ -297,7 +302,7 @@ void Journal::Remove() {
   SyncFolder(StagingFolder(dir_), &ignored);
 }
 
-bool RecoverFolder(const NativePath& dir, Recovered* what, std::string* reason) {
+bool RecoverFolder(const NativePath& dir, Recovered* what, Reason* reason) {
   *what = Recovered::kNothing;
   const NativePath journal = JournalPath(dir);
   if (!Exists(journal)) return true;
@@ -310,10 +315,10 @@ bool RecoverFolder(const NativePath& dir, Recovered* what, std::string* reason) 
   }
   JournalStep();
   if (!RemoveFile(journal)) {
-    *reason = "the record " + std::string(TextFromPath(journal).view()) + " cannot be removed";
+    *reason = {Reason::Kind::kCannotRemoveRecord, LastSystemError(), journal};
     return false;
   }
-  std::string ignored;
+  Reason ignored;
   SyncFolder(StagingFolder(dir), &ignored);
   return true;
 }

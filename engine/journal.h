@@ -20,15 +20,9 @@
 
 #include "engine/file.h"
 #include "engine/names.h"
+#include "engine/outcome.h"
 
 namespace vevidav {
-
-// A piece took a name whose file holds bytes that are in no piece: the original is kept under a
-// second name.
-struct KeptOriginal {
-  NativePath piece;
-  NativePath kept;
-};
 
 // Which replaced files keep their original under a second name at the commit.
 enum class KeepOriginals { kNone, kInput, kAll };
@@ -42,14 +36,14 @@ class Journal {
   ~Journal();
 
   // Starts the record; the folder is locked and holds none (RecoverFolder ran).
-  bool Begin(std::string* reason);
+  bool Begin(Reason* reason);
   // `name` is created directly; flushed with the next Sync, before the file is made.
-  bool WillCreate(const NativeString& name, std::string* reason);
+  bool WillCreate(const NativeString& name, Reason* reason);
   // A name given to WillCreate turned out to be taken: it is not the split's.
-  bool Taken(const NativeString& name, std::string* reason);
+  bool Taken(const NativeString& name, Reason* reason);
   // A piece is written into `*staged` and replaces the file `name` at the commit.
-  bool WillStage(const NativeString& name, bool is_input, NativePath* staged, std::string* reason);
-  bool Sync(std::string* reason);
+  bool WillStage(const NativeString& name, bool is_input, NativePath* staged, Reason* reason);
+  bool Sync(Reason* reason);
 
   enum class Committed {
     kDone,
@@ -58,12 +52,12 @@ class Journal {
   };
   // Every piece complete and on the disk: checks that every replaced file can be replaced, keeps
   // originals, records the commit and carries it out. `kept` gets the second names given.
-  Committed Commit(KeepOriginals keep, std::vector<KeptOriginal>* kept, std::string* reason);
+  Committed Commit(KeepOriginals keep, std::vector<KeptOriginal>* kept, Reason* reason);
   // Takes back everything recorded; every file of the split must be closed.
   void Undo();
 
  private:
-  bool Append(const std::string& line, std::string* reason);
+  bool Append(const std::string& line, Reason* reason);
   void Remove();
 
   NativePath dir_;
@@ -72,15 +66,9 @@ class Journal {
   std::uint64_t staged_count_ = 0;
 };
 
-// What a split into a folder found there of one that had been stopped.
-enum class Recovered {
-  kNothing,
-  kFinished,  // it had recorded its commit: carried out now
-  kUndone,    // it had not: taken back
-};
 // Finishes or undoes the record left in `dir` by a split that was stopped. The folder must be
 // locked. False when a recorded commit cannot be carried out, with the reason.
-bool RecoverFolder(const NativePath& dir, Recovered* what, std::string* reason);
+bool RecoverFolder(const NativePath& dir, Recovered* what, Reason* reason);
 
 // Tests stop a split at each step of its record and commit in turn; null in the program.
 extern void (*g_journal_step)();

@@ -50,6 +50,8 @@ NativePath JournalPath(const NativePath& dir) {
 
 NativeString StagedName(std::uint64_t n) { return NumberText(n) + VEVIDAV_NATIVE(".piece"); }
 
+NativeString AsideName(std::uint64_t n) { return VEVIDAV_NATIVE("old-") + NumberText(n); }
+
 NativePath KeptPath(const NativePath& piece, int attempt) {
   NativePath kept = piece;
   if (attempt != 0) {

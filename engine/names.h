@@ -31,6 +31,10 @@ NativePath JournalPath(const NativePath& dir);
 // The n-th staged piece's name inside the staging folder.
 NativeString StagedName(std::uint64_t n);
 
+// The name in the staging folder that an old file another program holds open is moved to, so
+// that its piece can take its place: the holder reads on from it, and it goes when closed.
+NativeString AsideName(std::uint64_t n);
+
 // The second name that keeps an original: <piece>.bak, then <piece>.1.bak, <piece>.2.bak, …
 NativePath KeptPath(const NativePath& piece, int attempt);
 

@@ -46,7 +46,7 @@ PieceFiles::PieceFiles(const NativePath& dir, const NativeString& stem, const Fi
 PieceFiles::~PieceFiles() { Close(); }
 
 void PieceFiles::Close() {
-  std::string ignored;
+  Reason ignored;
   ending_.file.Close(&ignored);
   open_.file.Close(&ignored);
 }
@@ -54,7 +54,7 @@ void PieceFiles::Close() {
 void PieceFiles::Write(const char* data, std::size_t size) {
   if (!open_.started) Start();
   if (open_.failed || size == 0) return;
-  std::string reason;
+  Reason reason;
   if (open_.file.Write(data, size, &reason)) {
     open_.bytes += size;
   } else {
@@ -82,7 +82,7 @@ void PieceFiles::MoveTail(std::uint64_t moved, std::uint64_t dropped) {
 
 void PieceFiles::WriteMoved() {
   if (!open_.started) Start();
-  std::string reason;
+  Reason reason;
   const std::uint64_t keep = ending_.bytes - std::min(ending_.bytes, moved_ + dropped_);
   if (!ending_.failed && !open_.failed) {
     // The line is read back from the piece it was first written to: no line is ever held whole
@@ -92,15 +92,14 @@ void PieceFiles::WriteMoved() {
       const auto size =
           static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, ending_.bytes - at));
       if (!ending_.file.ReadAt(at, chunk.get(), size, &reason)) {
-        Fail(&open_, "its first line could not be read back from " +
-                         std::string(TextFromPath(ending_.path).view()) + ": " + reason);
+        Fail(&open_, {Reason::Kind::kCannotReadBack, reason.code, ending_.path});
         break;
       }
       Write(chunk.get(), size);
       at += size;
     }
   } else if (!open_.failed) {
-    Fail(&open_, "its first line was lost with the piece before it");
+    Fail(&open_, {Reason::Kind::kLineLost, 0, {}});
   }
   if (!ending_.failed) {
     if (ending_.file.Truncate(keep, &reason)) {
@@ -116,7 +115,7 @@ void PieceFiles::WriteMoved() {
 
 // The free names of the next pieces go into the journal, flushed, before any of them is made:
 // after a power cut no file under a piece name is one the journal does not name.
-bool PieceFiles::Declare(std::string* reason) {
+bool PieceFiles::Declare(Reason* reason) {
   const std::int64_t last = number_ + kDeclareAhead - 1;
   for (std::int64_t k = number_; k <= last; ++k) {
     NativeString name = PieceName(stem_, k);
@@ -133,7 +132,7 @@ void PieceFiles::Start() {
   open_.started = true;
   open_.path = PiecePath(dir_, stem_, number_);
   last_number_ = number_;
-  std::string reason;
+  Reason reason;
   if (number_ > declared_to_ && !Declare(&reason)) {
     Fail(&open_, std::move(reason));
     return;
@@ -162,7 +161,7 @@ void PieceFiles::Start() {
   if (!Stage(existing.is_input, &reason)) Fail(&open_, std::move(reason));
 }
 
-bool PieceFiles::Stage(bool is_input, std::string* reason) {
+bool PieceFiles::Stage(bool is_input, Reason* reason) {
   // Recorded before it is made; a number still taken by a file the record does not name (one
   // left by a power cut) is passed over.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -184,7 +183,7 @@ bool PieceFiles::Stage(bool is_input, std::string* reason) {
 
 void PieceFiles::Complete(Open* piece) {
   if (!piece->started || piece->failed) return;
-  std::string reason;
+  Reason reason;
 #ifdef _WIN32
   // A staged piece replaces a file of the user's: on the disk before the commit. (POSIX flushes
   // the whole file system once, before the commit.)
@@ -202,10 +201,10 @@ void PieceFiles::Complete(Open* piece) {
 }
 
 // The split will be undone: the journal names everything to take back.
-void PieceFiles::Fail(Open* piece, std::string reason) {
+void PieceFiles::Fail(Open* piece, Reason reason) {
   if (piece->failed) return;
   piece->failed = true;
-  std::string ignored;
+  Reason ignored;
   piece->file.Close(&ignored);
   if (first_failures_.size() < kMaxListedFailures)
     first_failures_.push_back({piece->path, std::move(reason)});

@@ -14,22 +14,16 @@
 #include "engine/file.h"
 #include "engine/journal.h"
 #include "engine/names.h"
+#include "engine/outcome.h"
 #include "engine/piece_cutter.h"
 
 namespace vevidav {
-
-inline constexpr std::size_t kMaxListedFailures = 10;
 
 // One finished piece, as --verbose lists it.
 struct PieceInfo {
   NativePath path;
   std::int64_t lines = 0;   // lines in the piece, header lines included
   std::uint64_t bytes = 0;  // the piece file's size
-};
-
-struct PieceFailure {
-  NativePath path;
-  std::string reason;
 };
 
 class PieceFiles final : public PieceSink {
@@ -69,10 +63,10 @@ class PieceFiles final : public PieceSink {
   };
 
   void Start();
-  bool Declare(std::string* reason);
-  bool Stage(bool is_input, std::string* reason);
+  bool Declare(Reason* reason);
+  bool Stage(bool is_input, Reason* reason);
   void Complete(Open* piece);
-  void Fail(Open* piece, std::string reason);
+  void Fail(Open* piece, Reason reason);
 
   const NativePath dir_;
   const NativeString stem_;

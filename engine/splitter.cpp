@@ -17,15 +17,13 @@ namespace {
 class FileBlocks : public BlockSource {
  public:
   explicit FileBlocks(InputFile& input) : input_(input) {}
-  std::int64_t Read(char* buffer, std::size_t size, std::string* reason) override {
+  std::int64_t Read(char* buffer, std::size_t size, Reason* reason) override {
     return input_.Read(buffer, size, reason);
   }
 
  private:
   InputFile& input_;
 };
-
-constexpr char kInputChanged[] = "the file changed while it was being read";
 
 struct FreeBlock {
   void operator()(char* block) const noexcept { FreeResult(block); }
@@ -35,7 +33,7 @@ struct FreeBlock {
 // `last` that exist in `dir`. It stops before the input's own name: the note advises deleting
 // them, and the input may hold bytes that are in no piece.
 void FindStalePieces(const NativePath& dir, const NativeString& stem, std::int64_t last,
-                     const FileIdentity* input, SplitNotes* notes) {
+                     const FileIdentity* input, std::vector<Note>* notes) {
   std::int64_t number = last;
   for (;;) {
     ExistingFile existing = InspectExisting(PiecePath(dir, stem, number + 1), input);
@@ -43,8 +41,8 @@ void FindStalePieces(const NativePath& dir, const NativeString& stem, std::int64
     ++number;
   }
   if (number > last) {
-    notes->stale_first = last + 1;
-    notes->stale_last = number;
+    notes->insert(notes->begin(), {Note::Kind::kStalePieces, static_cast<std::uint64_t>(last + 1),
+                                   static_cast<std::uint64_t>(number)});
   }
 }
 
@@ -62,8 +60,7 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
   std::unique_ptr<char, FreeBlock> blocks(
       static_cast<char*>(TryAllocateResult(BytesFor(kBlocks, stride))));
   if (!blocks) {
-    result->failure = "not enough memory for the read blocks (" +
-                      std::to_string(BytesFor(kBlocks, stride)) + " bytes)";
+    result->End(Ending::kFailed, {Reason::Kind::kNoMemory, 0, {}});
     return;
   }
   std::uint64_t last_job[kBlocks] = {};  // the last write job pointing into each block
@@ -73,17 +70,22 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
   const FileIdentity* const input_identity = input.Identity() ? &identity : nullptr;
   Journal journal(out_dir);
   {
-    std::string reason;
+    Reason reason;
     if (!journal.Begin(&reason)) {
-      result->failure = "cannot record the split in " +
-                        std::string(TextFromPath(StagingFolder(out_dir)).view()) + ": " + reason;
+      // A record left over is one of its kind; the system's failures are the record's.
+      if (reason.kind == Reason::Kind::kSystem)
+        reason = {Reason::Kind::kCannotRecord, reason.code, StagingFolder(out_dir)};
+      result->End(Ending::kFailed, std::move(reason));
       return;
     }
   }
   PieceFiles files(out_dir, options.stem, input_identity, &journal, options.on_piece);
   std::uint64_t done = 0;
   std::uint64_t zero_at = 0;
-  std::string failure;
+  Reason failure;
+  bool writes_failed = false;
+  std::uint64_t oversized_lines = 0;
+  std::uint64_t first_oversized_piece = 0;
   {
     WriterThread writes(&files);
     PieceCutter cutter(options, &writes);
@@ -94,24 +96,21 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
       char* const block = blocks.get() + slot * stride + kFront;
       if (!writes.WaitFor(last_job[slot])) break;
       if (options.cancel && options.cancel->load()) {
-        result->cancelled = true;
+        result->End(Ending::kCancelled);
         break;
       }
       if (files.failed()) break;  // the split will be undone: reading on is of no use
       if (carried > 0) std::memmove(block - carried, carry, carried);
-      std::string reason;
+      Reason reason;
       const std::int64_t got = source.Read(block, block_size, &reason);
       if (got < 0) {
-        result->input_read = false;
-        result->input_error = std::move(reason);
+        result->End(Ending::kInputUnreadable, std::move(reason));
         break;
       }
       // A regular file that ends before its size at opening was cut short by another program:
       // its last line would be split as if it were whole.
       if (got == 0 && done < input.Size()) {
-        result->input_read = false;
-        result->input_changed = true;
-        result->input_error = kInputChanged;
+        result->End(Ending::kInputChanged, {Reason::Kind::kInputChanged, 0, {}});
         break;
       }
       const std::uint64_t block_start = done;
@@ -130,68 +129,66 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
       carry = data + size - carried;
       last_job[slot] = writes.Flush();
       if (cutter.HeaderTooLong()) {
-        result->header_too_long = true;
+        result->End(Ending::kHeaderTooLong);
         break;
       }
       if (got == 0) break;
       if (options.progress) options.progress(done, input.Size());
       if (text_ends) break;
     }
-    bool read_whole_text = result->input_read && !result->cancelled && !result->header_too_long;
+    bool read_whole_text = result->Succeeded();
     // A file written to while it was read (Windows refuses that at opening) is split as no
     // version of it ever was.
     if (read_whole_text && !input.Unchanged()) {
-      result->input_read = false;
-      result->input_changed = true;
-      result->input_error = kInputChanged;
+      result->End(Ending::kInputChanged, {Reason::Kind::kInputChanged, 0, {}});
       read_whole_text = false;
     }
     if (read_whole_text) cutter.EndText();
-    writes.Close(&failure);
-    if (read_whole_text && failure.empty()) {
-      SplitNotes& notes = result->notes;
+    writes_failed = !writes.Close(&failure);
+    if (read_whole_text && !writes_failed) {
+      std::vector<Note>& notes = result->notes;
       if (zero_at > 0) {
-        notes.zero_byte_at = zero_at;
         // A file's size tells what was not split; a stream is not read on only to count it.
         if (input.Size() >= done) {
-          notes.unsplit_bytes = input.Size() - zero_at + 1;
+          notes.push_back({Note::Kind::kZeroByte, zero_at, input.Size() - zero_at + 1});
         } else {
-          notes.rest_unread = true;
+          notes.push_back({Note::Kind::kZeroByteRestUnread, zero_at, 0});
         }
       }
-      notes.rejected_crlf = cutter.RejectedPairs();
-      notes.no_crlf = cutter.NoCrLf();
-      result->oversized_lines = cutter.oversized_lines();
-      result->first_oversized_piece = cutter.first_oversized_piece();
+      if (cutter.NoCrLf()) notes.push_back({Note::Kind::kNoCrLf, 0, 0});
+      if (cutter.RejectedPairs() > 0) {
+        notes.push_back(
+            {Note::Kind::kRejectedCrLf, static_cast<std::uint64_t>(cutter.RejectedPairs()), 0});
+      }
+      oversized_lines = static_cast<std::uint64_t>(cutter.oversized_lines());
+      first_oversized_piece = static_cast<std::uint64_t>(cutter.first_oversized_piece());
     }
   }
   const bool partly_read = input.PartlyRead();
   input.Close();
   files.Close();
-  result->failure = std::move(failure);
+  if (writes_failed) result->End(Ending::kFailed, std::move(failure));
   result->pieces_failed = files.failed_count();
   result->first_failures = files.first_failures();
   result->last_number = files.last_number();
-  const bool complete = result->input_read && !result->cancelled && !result->header_too_long &&
-                        result->failure.empty() && !files.failed();
-  if (!complete) {
+  if (files.failed()) result->End(Ending::kPiecesFailed);
+  if (!result->Succeeded()) {
     journal.Undo();
     return;
   }
   // Bytes of the input that are in no piece stay under a name the user is told: the input's own
   // original when a piece takes its name, and from a stream, which gives no identity, every
   // file a piece replaces.
-  const SplitNotes& notes = result->notes;
   KeepOriginals keep = KeepOriginals::kNone;
-  if (input_identity == nullptr && notes.zero_byte_at > 0) {
+  if (input_identity == nullptr && zero_at > 0) {
     keep = KeepOriginals::kAll;
-  } else if (notes.unsplit_bytes > 0 || notes.rest_unread || partly_read) {
+  } else if (zero_at > 0 || partly_read) {
     keep = KeepOriginals::kInput;
   }
-  std::string reason;
+  Reason reason;
   // Every piece on the disk before the commit is recorded (Windows flushed each staged piece).
   if (!SyncFileSystem(out_dir.empty() ? NativePath(".") : out_dir, &reason)) {
-    result->failure = "cannot flush the pieces to the disk: " + reason;
+    result->End(Ending::kFailed, {Reason::Kind::kCannotFlush, reason.code, {}});
     journal.Undo();
     return;
   }
@@ -199,18 +196,24 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
     case Journal::Committed::kDone:
       break;
     case Journal::Committed::kRefused:
-      result->failure = std::move(reason);
+      result->End(Ending::kFailed, std::move(reason));
       journal.Undo();
       return;
     case Journal::Committed::kStopped:
-      result->commit_stopped = std::move(reason);
+      result->End(Ending::kCommitStopped, std::move(reason));
       return;
   }
   result->pieces_written = files.completed();
   FindStalePieces(out_dir, options.stem, result->last_number, input_identity, &result->notes);
+  // The notes in the order they are told: what the pieces hold first, then what the folder and
+  // the text do.
+  if (oversized_lines > 0) {
+    result->notes.insert(result->notes.begin(),
+                         {Note::Kind::kOversizedLines, oversized_lines, first_oversized_piece});
+  }
 }
 
-FolderLock::Outcome LockFolder(const NativePath& out_dir, FolderLock* lock, std::string* reason) {
+FolderLock::Outcome LockFolder(const NativePath& out_dir, FolderLock* lock, Reason* reason) {
   if (!MakeHiddenFolder(StagingFolder(out_dir), reason)) return FolderLock::Outcome::kUnavailable;
   return lock->Lock(LockPath(out_dir), reason);
 }
@@ -222,32 +225,38 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
   SplitResult result;
   try {
     FolderLock lock;
-    switch (LockFolder(out_dir, &lock, &result.input_error)) {
+    Reason reason;
+    switch (LockFolder(out_dir, &lock, &reason)) {
       case FolderLock::Outcome::kHeld:
         break;
       case FolderLock::Outcome::kBusy:
-        result.folder_busy = true;
+        result.End(Ending::kFolderBusy);
         return result;
       case FolderLock::Outcome::kUnavailable:
-        result.folder_unlockable = true;
+        result.End(Ending::kFolderUnlockable, std::move(reason));
         return result;
     }
     // An earlier split that was stopped is finished or undone before anything else.
-    if (!RecoverFolder(out_dir, &result.recovered, &result.recovery_failure)) return result;
+    if (!RecoverFolder(out_dir, &result.recovered, &reason)) {
+      result.End(Ending::kRecoveryFailed, std::move(reason));
+      return result;
+    }
     if (MakesDeviceNames(options.stem)) {
-      result.device_name = PiecePath(out_dir, options.stem, 1);
+      result.path = PiecePath(out_dir, options.stem, 1);
+      result.End(Ending::kDeviceName);
       return result;
     }
     InputFile* input = open_input(&result);
     if (input == nullptr) return result;
-    result.name_too_long = FirstNameTooLong(out_dir, options.stem, input->Size());
-    if (!result.name_too_long.empty()) {
+    result.path = FirstNameTooLong(out_dir, options.stem, input->Size());
+    if (!result.path.empty()) {
       input->Close();
+      result.End(Ending::kNameTooLong);
       return result;
     }
     Split(*input, *open_input.source, out_dir, options, &result);
   } catch (const std::bad_alloc&) {
-    result.failure = "not enough memory";
+    result.End(Ending::kFailed, {Reason::Kind::kNoMemory, 0, {}});
   }
   return result;
 }
@@ -275,10 +284,9 @@ FolderRecovery RecoverSplitFolder(const NativePath& dir) {
   // Nothing to do, and nothing made, in a folder without a record.
   if (!std::filesystem::exists(JournalPath(dir), error)) return recovery;
   FolderLock lock;
-  std::string reason;
   // Busy: the split under way there finishes or undoes it itself.
-  if (LockFolder(dir, &lock, &reason) != FolderLock::Outcome::kHeld) return recovery;
-  if (!RecoverFolder(dir, &recovery.recovered, &reason)) recovery.failure = std::move(reason);
+  if (LockFolder(dir, &lock, &recovery.reason) != FolderLock::Outcome::kHeld) return recovery;
+  recovery.failed = !RecoverFolder(dir, &recovery.recovered, &recovery.reason);
   return recovery;
 }
 
@@ -291,8 +299,9 @@ SplitResult SplitFile(const NativePath& input_path, const NativePath& out_dir,
     InputFile* input;
     BlockSource* source;
     InputFile* operator()(SplitResult* result) const {
-      if (input->Open(*path, &result->input_error)) return input;
-      result->input_read = false;
+      Reason reason;
+      if (input->Open(*path, &reason)) return input;
+      result->End(Ending::kInputUnreadable, std::move(reason));
       return nullptr;
     }
   };

@@ -1,7 +1,6 @@
 #include "engine/writer_thread.h"
 
 #include <algorithm>
-#include <exception>
 #include <new>
 
 namespace vevidav {
@@ -39,7 +38,7 @@ bool WriterThread::WaitFor(std::uint64_t job) {
   return !failed_;
 }
 
-bool WriterThread::Close(std::string* failure) {
+bool WriterThread::Close(Reason* failure) {
   Flush();
   Stop();
   if (failed_) *failure = failure_;
@@ -90,19 +89,16 @@ void WriterThread::Run() {
     if (done_ == handed_) return;
     const bool failed = failed_;
     lock.unlock();
-    std::string failure;
+    Reason failure;
     bool ok = true;
     try {
       if (!failed) RunJob(done_ % kSlots);
     } catch (const std::bad_alloc&) {
       ok = false;
-      failure = "not enough memory to write the pieces";
-    } catch (const std::exception& e) {
-      ok = false;
-      failure = e.what();
+      failure = {Reason::Kind::kNoMemory, 0, {}};
     } catch (...) {
       ok = false;
-      failure = "the pieces could not be written";
+      failure = {Reason::Kind::kUnknown, 0, {}};
     }
     lock.lock();
     if (!ok) {

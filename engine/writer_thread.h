@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 
+#include "engine/outcome.h"
 #include "engine/piece_cutter.h"
 
 namespace vevidav {
@@ -36,7 +36,7 @@ class WriterThread final : public PieceSink {
   // need be read.
   bool WaitFor(std::uint64_t job);
   // Every job done and the thread ended. False when the sink failed, with what failed.
-  bool Close(std::string* failure);
+  bool Close(Reason* failure);
 
  private:
   enum class Kind : std::uint8_t { kWrite, kFinish, kMoveTail, kWriteMoved };
@@ -62,7 +62,7 @@ class WriterThread final : public PieceSink {
   std::uint64_t done_ = 0;    // jobs done, always in order
   bool closing_ = false;
   bool failed_ = false;
-  std::string failure_;
+  Reason failure_;
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable finished_;

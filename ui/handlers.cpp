@@ -1,7 +1,7 @@
 #include "ui/handlers.h"
 
 #include "engine/message.h"
-#include "engine/split_command.h"
+#include "ui/split_command.h"
 #include "ui/split_progress.h"
 
 namespace vevidav::ui {

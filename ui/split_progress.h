@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/split_command.h"
 #include "engine/text.h"
 #include "ui/main_window.h"
+#include "ui/split_command.h"
 
 namespace vevidav::ui {
 

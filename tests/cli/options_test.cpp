@@ -42,7 +42,8 @@ class AcceptedTest : public ::testing::TestWithParam<AcceptedCase> {};
 TEST_P(AcceptedTest, GivesTheSplit) {
   const AcceptedCase& c = GetParam();
   CommandLine command = ParseCommandLine(Args(c.args));
-  ASSERT_EQ(command.action, CommandLine::Action::kSplit) << command.error;
+  ASSERT_EQ(command.action, CommandLine::Action::kSplit)
+      << UsageWords(Language::kEnglish, command.error);
   EXPECT_EQ(command.lines, c.lines);
   EXPECT_EQ(command.output_dir.native(), Arg(c.output_dir));
   EXPECT_EQ(command.input.native(), Arg(c.input));
@@ -89,7 +90,7 @@ TEST_P(RefusedTest, IsAUsageError) {
   CommandLine command = ParseCommandLine(Args(c.args));
   EXPECT_EQ(command.action, CommandLine::Action::kUsageError);
   // Messages are in the console's code page, so a Chinese argument shows as on Windows it would.
-  EXPECT_EQ(command.error, ConsoleText(NativePath(Arg(c.error))));
+  EXPECT_EQ(UsageWords(Language::kEnglish, command.error), ConsoleText(NativePath(Arg(c.error))));
 }
 
 #define BAD_LINES(v) \
@@ -201,7 +202,8 @@ class OptionTest : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(OptionTest, FillsTheCommand) {
   const OptionCase& c = GetParam();
   CommandLine command = ParseCommandLine(Args(c.args));
-  ASSERT_EQ(command.action, CommandLine::Action::kSplit) << command.error;
+  ASSERT_EQ(command.action, CommandLine::Action::kSplit)
+      << UsageWords(Language::kEnglish, command.error);
   EXPECT_EQ(command.input.native(), Arg(c.wanted.input));
   EXPECT_EQ(command.from_stdin, c.wanted.from_stdin);
   EXPECT_EQ(command.header_lines, c.wanted.header_lines);
@@ -325,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpText, NamesEveryOption) {
-  std::string help = HelpText();
+  std::string help = HelpText(Language::kEnglish);
   for (const char* option :
        {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]", "--encoding=ENC",
         "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose", "-h, --help", "--version", "FILE -"}) {
@@ -357,7 +359,7 @@ std::size_t Columns(const std::string& line) {
 }
 
 TEST(HelpText, FitsIn79Columns) {
-  std::string help = HelpText();
+  std::string help = HelpText(Language::kEnglish);
   EXPECT_NE(help.find(ConsoleText(NativePath(u8"实时库存"))), std::string::npos)
       << "the default stem is named, and counted at two columns a character";
   std::size_t lines = 0;

@@ -231,19 +231,18 @@ TEST(SplitOfAGrowingFile, IsUndone) {
   WriteBytes(PiecePath(out, 1), "old");
   WriteBytes(input, "1\r\n2\r\n3\r\n4\r\n");
   bool appended = false;
-  SplitResult result = SplitReadingThrough(
-      input, out, Options(1, 4),
-      [&](InputFile& file, char* buffer, std::size_t size, std::string* reason) {
-        std::int64_t got = file.Read(buffer, size, reason);
-        if (!appended) {
-          appended = true;
-          std::string all = ReadBytes(input);
-          WriteBytes(input, all + "5\r\n");
-        }
-        return got;
-      });
-  EXPECT_FALSE(result.Succeeded());
-  EXPECT_TRUE(result.input_changed);
+  SplitResult result =
+      SplitReadingThrough(input, out, Options(1, 4),
+                          [&](InputFile& file, char* buffer, std::size_t size, Reason* reason) {
+                            std::int64_t got = file.Read(buffer, size, reason);
+                            if (!appended) {
+                              appended = true;
+                              std::string all = ReadBytes(input);
+                              WriteBytes(input, all + "5\r\n");
+                            }
+                            return got;
+                          });
+  EXPECT_EQ(result.ending, Ending::kInputChanged);
   EXPECT_EQ(Contents(out), (std::map<NativePath, std::string>{{PiecePath({}, 1), "old"}}));
   EXPECT_EQ(LeftInStaging(out), std::vector<NativePath>{});
 }
@@ -260,13 +259,13 @@ TEST(SplitLockAcrossSystems, TheSecondIsRefusedEitherWay) {
   const std::string wine_out = "Z:" + out.native();
 
   // Linux holds it: the Windows split is refused.
-  std::string reason;
+  Reason reason;
   ASSERT_TRUE(MakeHiddenFolder(StagingFolder(out), &reason)) << reason;
   {
     FolderLock lock;
     ASSERT_EQ(lock.Lock(LockPath(out)), FolderLock::Outcome::kHeld);
-    ProcessResult run =
-        RunProgram({"/usr/bin/wine", exe, "-n", "1", "-d", wine_out, "Z:" + (dir / "in.txt").native()});
+    ProcessResult run = RunProgram(
+        {"/usr/bin/wine", exe, "-n", "1", "-d", wine_out, "Z:" + (dir / "in.txt").native()});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_NE(run.err.find("another split is writing"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(PiecePath(out, 1)));

@@ -167,7 +167,7 @@ TEST_F(VevidavSplitTest, HelpAndVersionGoToStandardOutput) {
     SCOPED_TRACE(option);
     ProcessResult help = Split({Arg(option)});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out, cli::HelpText());
+    EXPECT_EQ(help.out, cli::HelpText(cli::Language::kEnglish));
     EXPECT_EQ(help.out.rfind("Usage: vevidav-split [OPTION]... FILE\n", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
   }

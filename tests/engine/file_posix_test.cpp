@@ -49,17 +49,17 @@ TEST(InspectExisting, RefusesWhatIsNoRegularFile) {
   std::filesystem::create_symlink(dir / "target", dir / "link");
   const struct {
     NativePath path;
-    const char* refusal;
-  } cases[] = {{"/dev/full", "Not a regular file"},
-               {dir / "fifo", "Not a regular file"},
-               {dir / "link", "Is a symbolic link, not written through"}};
+    Reason::Kind refusal;
+  } cases[] = {{"/dev/full", Reason::Kind::kNotRegularFile},
+               {dir / "fifo", Reason::Kind::kNotRegularFile},
+               {dir / "link", Reason::Kind::kSymbolicLink}};
   for (const auto& c : cases) {
     OutputFile out;
-    std::string reason;
+    Reason reason;
     EXPECT_EQ(out.CreateNew(c.path, false, &reason), OutputFile::Created::kExists) << c.path;
     ExistingFile existing = InspectExisting(c.path, nullptr);
     EXPECT_EQ(existing.kind, ExistingFile::Kind::kRefused) << c.path;
-    EXPECT_EQ(existing.refusal, c.refusal) << c.path;
+    EXPECT_EQ(existing.refusal, (Reason{c.refusal, 0, {}})) << c.path;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "target"));
 }

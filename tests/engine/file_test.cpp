@@ -111,7 +111,7 @@ TEST(InputFile, ReadsInBlocksUpToTheEnd) {
   TempDir dir;
   WriteBytes(dir / "in", "abcdefg");
   InputFile input;
-  std::string reason;
+  Reason reason;
   ASSERT_TRUE(input.Open(dir / "in", &reason)) << reason;
   EXPECT_EQ(input.Size(), 7u);
   std::vector<std::string> blocks;
@@ -126,9 +126,9 @@ TEST(InputFile, RefusesWhatIsNoReadableFile) {
   fs::create_directory(dir / "folder");
   for (const char* name : {"missing", "folder"}) {
     InputFile input;
-    std::string reason;
+    Reason reason;
     EXPECT_FALSE(input.Open(dir / name, &reason)) << name;
-    EXPECT_FALSE(reason.empty()) << name;
+    EXPECT_NE(reason, Reason{}) << name;
   }
 }
 
@@ -138,7 +138,7 @@ TEST(InputFile, KnowsItselfByNameAndHardLink) {
   WriteBytes(dir / "copy", "same");
   fs::create_hard_link(dir / "in", dir / "link");
   InputFile input;
-  std::string reason;
+  Reason reason;
   ASSERT_TRUE(input.Open(dir / "in", &reason)) << reason;
   ASSERT_NE(input.Identity(), nullptr);
   EXPECT_TRUE(InspectExisting(dir / "in", input.Identity()).is_input);
@@ -156,7 +156,7 @@ TEST(InputFile, SizeBeyondFourGigabytes) {
   const std::uint64_t size = (std::uint64_t{1} << 32) + 12345;
   testing::WriteSparse(dir / "big", "", size);
   InputFile input;
-  std::string reason;
+  Reason reason;
   ASSERT_TRUE(input.Open(dir / "big", &reason)) << reason;
   EXPECT_EQ(input.Size(), size);
 }
@@ -167,13 +167,13 @@ TEST(OutputFile, CreatesOnlyANewName) {
   WriteBytes(dir / "old", "old content");
   fs::create_directory(dir / "folder");
   OutputFile out;
-  std::string reason;
+  Reason reason;
   EXPECT_EQ(out.CreateNew(dir / "old", false, &reason), OutputFile::Created::kExists);
   EXPECT_EQ(out.CreateNew(dir / "folder", false, &reason), OutputFile::Created::kExists);
   EXPECT_FALSE(out.IsOpen());
   EXPECT_EQ(ReadBytes(dir / "old"), "old content");
   EXPECT_EQ(out.CreateNew(dir / "missing" / "x", false, &reason), OutputFile::Created::kFailed);
-  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason, Reason{});
 
   ASSERT_EQ(out.CreateNew(dir / "new", false, &reason), OutputFile::Created::kCreated) << reason;
   EXPECT_TRUE(out.Write("line 1\r\nline 2", 14, &reason)) << reason;
@@ -201,7 +201,7 @@ TEST(InspectExisting, TellsWhatAPieceMayReplace) {
   for (const char* name : {"read-only", "folder"}) {
     ExistingFile existing = InspectExisting(dir / name, nullptr);
     EXPECT_EQ(existing.kind, ExistingFile::Kind::kRefused) << name;
-    EXPECT_FALSE(existing.refusal.empty()) << name;
+    EXPECT_NE(existing.refusal, Reason{}) << name;
   }
   fs::permissions(dir / "read-only", fs::perms::owner_write, fs::perm_options::add);
 }
@@ -213,7 +213,7 @@ TEST(ReplaceWhole, AReaderKeepsTheOldFile) {
   WriteBytes(dir / "piece", "old data");
   WriteBytes(dir / "new", "new data");
   InputFile reader;
-  std::string reason;
+  Reason reason;
   ASSERT_TRUE(reader.Open(dir / "piece", &reason)) << reason;
   ASSERT_TRUE(ReplaceWhole(dir / "new", dir / "piece", &reason)) << reason;
   EXPECT_FALSE(fs::exists(dir / "new"));
@@ -254,9 +254,9 @@ std::string Pattern(std::size_t size) {
 // reopened when the standard input was still open after the file was closed.
 VEVIDAV_CHILD(read_standard_input) {
   InputFile input;
-  std::string reason;
+  Reason reason;
   if (!input.OpenStandardInput(&reason)) {
-    std::printf("cannot open: %s", reason.c_str());
+    std::printf("cannot open: %s", std::to_string(reason.code).c_str());
     return 1;
   }
   const std::uint64_t size = input.Size();
@@ -266,14 +266,14 @@ VEVIDAV_CHILD(read_standard_input) {
   while ((got = input.Read(buffer, sizeof buffer, &reason)) > 0)
     bytes.append(buffer, static_cast<std::size_t>(got));
   if (got < 0) {
-    std::printf("cannot read: %s", reason.c_str());
+    std::printf("cannot read: %s", std::to_string(reason.code).c_str());
     return 1;
   }
   input.Close();
   bool reopened = input.OpenStandardInput(&reason);
   std::printf("%llu %zu %s %s", static_cast<unsigned long long>(size), bytes.size(),
               bytes == Pattern(bytes.size()) ? "ok" : "mismatch",
-              reopened ? "reopened" : reason.c_str());
+              reopened ? "reopened" : std::to_string(reason.code).c_str());
   return 0;
 }
 
@@ -353,7 +353,7 @@ TEST_P(StandardInputFileTest, SizeIsWhatIsLeftToRead) {
   WriteBytes(dir / "in.txt", "hello\r\nworld\r\n");
   StandardInputFrom redirected(dir / "in.txt", c.offset);
   InputFile input;
-  std::string reason;
+  Reason reason;
   ASSERT_TRUE(input.OpenStandardInput(&reason)) << reason;
   EXPECT_EQ(input.Size(), c.size);
   EXPECT_TRUE(InspectExisting(dir / "in.txt", input.Identity()).is_input);

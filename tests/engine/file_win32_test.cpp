@@ -84,7 +84,7 @@ TEST_P(HeldFileTest, OpensOnlyWhatTheOtherHandleShares) {
   ASSERT_TRUE(held.ok());
 
   InputFile input;
-  std::string reason;
+  Reason reason;
   EXPECT_EQ(input.Open(path, &reason), c.readable) << reason;
   input.Close();
   EXPECT_EQ(ReadWholeFile(TextFromPath(path)).size(), c.readable ? 7u : 0u);

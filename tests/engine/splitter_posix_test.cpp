@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -72,7 +74,7 @@ TEST(SplitterOnPosix, PieceThatCannotBeWrittenInFullIsAFailure) {
   EXPECT_EQ(result.pieces_failed, 1);
   ASSERT_EQ(result.first_failures.size(), 1u);
   EXPECT_EQ(result.first_failures[0].path, PiecePath(dir / "out", 2));
-  EXPECT_EQ(result.first_failures[0].reason, "File too large");
+  EXPECT_EQ(result.first_failures[0].reason, SystemReason(EFBIG));
   // Neither the piece cut short nor the whole ones around it stay; the old piece 3 does.
   EXPECT_TRUE(FolderAsBefore(dir / "out", before));
 }
@@ -81,8 +83,8 @@ TEST(SplitterOnPosix, PieceThatCannotBeWrittenInFullIsAFailure) {
 TEST(SplitterOnPosix, ReadErrorIsAnInputFailure) {
   TempDir dir;
   SplitResult result = SplitFile("/proc/self/mem", dir.path(), SplitOptions());
-  EXPECT_FALSE(result.input_read);
-  EXPECT_EQ(result.input_error, "Input/output error");
+  EXPECT_EQ(result.ending, Ending::kInputUnreadable);
+  EXPECT_EQ(result.reason, SystemReason(EIO));
   EXPECT_TRUE(testing::ListDir(dir.path()).empty());
 }
 
@@ -96,13 +98,11 @@ TEST(SplitterOnPosix, InputTruncatedMeanwhileIsAFailedRead) {
   int reads = 0;
   SplitResult result = testing::SplitReadingThrough(
       dir / "in", dir / "out", Options(1, 4),
-      [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+      [&](InputFile& input, char* buffer, std::size_t size, Reason* reason) {
         if (++reads == 2) fs::resize_file(dir / "in", 6);
         return input.Read(buffer, size, reason);
       });
-  EXPECT_FALSE(result.input_read);
-  EXPECT_TRUE(result.input_changed);
-  EXPECT_EQ(result.input_error, "the file changed while it was being read");
+  EXPECT_EQ(result.ending, Ending::kInputChanged);
   EXPECT_EQ(result.pieces_written, 0);
   EXPECT_TRUE(FolderAsBefore(dir / "out", before));
 }
@@ -113,7 +113,7 @@ TEST(SplitterOnPosix, InputTruncatedMeanwhileIsAFailedRead) {
 struct NotAFileCase {
   const char* name;
   std::function<void(const NativePath& piece, const NativePath& dir)> make;
-  std::string reason;
+  Reason reason;
   std::function<void(const NativePath& piece, const NativePath& dir)> check_unchanged;
 };
 
@@ -161,8 +161,8 @@ TEST_P(PieceThatIsNotAFileTest, FailsAtOnceAndLeavesItAlone) {
   if (c.check_unchanged) c.check_unchanged(piece, dir.path());
 }
 
-constexpr char kNotRegular[] = "Not a regular file";
-constexpr char kLink[] = "Is a symbolic link, not written through";
+const Reason kNotRegular{Reason::Kind::kNotRegularFile, 0, {}};
+const Reason kLink{Reason::Kind::kSymbolicLink, 0, {}};
 
 void ExpectType(const NativePath& path, fs::file_type type) {
   EXPECT_EQ(fs::symlink_status(path).type(), type);
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotAFileCase{
             "Folder",
             [](const NativePath& piece, const NativePath&) { fs::create_directory(piece); },
-            "Is a directory",
+            SystemReason(EISDIR),
             [](const NativePath& piece, const NativePath&) { EXPECT_TRUE(fs::is_empty(piece)); }},
         NotAFileCase{"LinkToAFile",
                      [](const NativePath& piece, const NativePath& dir) {
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                        WriteBytes(piece, "old");
                        fs::permissions(piece, fs::perms::owner_read | fs::perms::group_read);
                      },
-                     "Read-only file",
+                     Reason{Reason::Kind::kReadOnly, 0, {}},
                      [](const NativePath& piece, const NativePath&) {
                        EXPECT_EQ(ReadBytes(piece), "old");
                      }}),

@@ -62,7 +62,7 @@ TEST_P(PieceCaseTest, WritesExactlyThesePieces) {
   // Whole blocks, and blocks that cut every line end and character in two.
   for (std::size_t block : {kDefaultBlockSize, std::size_t{1}, std::size_t{3}}) {
     SplitResult result = Split(c.content, Options(c.n, block));
-    EXPECT_TRUE(result.Succeeded()) << result.input_error;
+    EXPECT_TRUE(result.Succeeded()) << result.reason;
     EXPECT_EQ(result.pieces_written, static_cast<std::int64_t>(c.pieces.size()));
     EXPECT_EQ(ReadPiecesAlone(out_), c.pieces) << "block size " << block;
     for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
@@ -139,8 +139,17 @@ TEST_P(OptionsTest, SameAsTheModel) {
       ASSERT_EQ(pieces, model.Bytes());
       EXPECT_EQ(ListDir(out_).size(), pieces.size());
       EXPECT_EQ(result.pieces_written, std::ssize(pieces));
-      EXPECT_EQ(result.oversized_lines, model.oversized_lines);
-      EXPECT_EQ(result.first_oversized_piece, model.first_oversized_piece);
+      std::vector<Note> oversized;
+      if (model.oversized_lines > 0) {
+        oversized.push_back({Note::Kind::kOversizedLines,
+                             static_cast<std::uint64_t>(model.oversized_lines),
+                             static_cast<std::uint64_t>(model.first_oversized_piece)});
+      }
+      std::vector<Note> noted;
+      for (const Note& note : result.notes) {
+        if (note.kind == Note::Kind::kOversizedLines) noted.push_back(note);
+      }
+      EXPECT_EQ(noted, oversized);
       for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
     }
   }
@@ -160,7 +169,7 @@ TEST_F(SplitterTest, SplitsAnOpenInputUnderAStem) {
        {std::pair{"h\r\na\r\nb"s, Pieces{"h\r\na", "h\r\nb"}}, std::pair{"h\r\n"s, Pieces{}}}) {
     WriteBytes(input_, content);
     InputFile input;
-    std::string reason;
+    Reason reason;
     ASSERT_TRUE(input.Open(input_, &reason)) << reason;
     SplitResult result = SplitStream(input, out_, options);
     EXPECT_TRUE(result.Succeeded());
@@ -168,8 +177,8 @@ TEST_F(SplitterTest, SplitsAnOpenInputUnderAStem) {
     for (std::size_t k = 0; k < pieces.size(); ++k)
       EXPECT_EQ(ReadBytes(PiecePath(out_, options.stem, static_cast<std::int64_t>(k) + 1)),
                 pieces[k]);
-    EXPECT_EQ(result.notes.stale_first, pieces.empty() ? 1 : 3);
-    EXPECT_EQ(result.notes.stale_last, 3);
+    EXPECT_EQ(result.notes,
+              (std::vector<Note>{{Note::Kind::kStalePieces, pieces.empty() ? 1u : 3u, 3}}));
   }
 }
 
@@ -193,17 +202,15 @@ TEST_F(SplitterTest, PiecesOfAnEarlierRunBeyondTheseStayAndAreNoted) {
   EXPECT_EQ(ReadBytes(PiecePath(out_, 3)), "c");
   EXPECT_EQ(ReadBytes(PiecePath(out_, 4)), "old piece 4");
   EXPECT_EQ(result.last_number, 3);
-  EXPECT_EQ(result.notes.stale_first, 4);
-  EXPECT_EQ(result.notes.stale_last, 5);
+  EXPECT_EQ(result.notes, (std::vector<Note>{{Note::Kind::kStalePieces, 4, 5}}));
 
   // An empty text writes nothing: every piece there is an earlier run's.
   result = Split("", Options(1));
-  EXPECT_EQ(result.notes.stale_first, 1);
-  EXPECT_EQ(result.notes.stale_last, 5);
+  EXPECT_EQ(result.notes, (std::vector<Note>{{Note::Kind::kStalePieces, 1, 5}}));
 
   fs::remove(PiecePath(out_, 4));
   result = Split("a\r\nb\r\nc\r\n", Options(1));
-  EXPECT_FALSE(result.notes.Any());
+  EXPECT_TRUE(result.notes.empty());
 }
 
 TEST_F(SplitterTest, OneSplitAtATimePerFolder) {
@@ -211,7 +218,7 @@ TEST_F(SplitterTest, OneSplitAtATimePerFolder) {
   FolderLock other;
   ASSERT_TRUE(testing::LockAsAnotherSplit(out_, &other));
   SplitResult refused = SplitFile(input_, out_, Options(1));
-  EXPECT_TRUE(refused.folder_busy);
+  EXPECT_EQ(refused.ending, Ending::kFolderBusy);
   EXPECT_FALSE(refused.Succeeded());
   EXPECT_EQ(refused.pieces_written, 0);
 
@@ -271,11 +278,12 @@ TEST_P(NotesTest, SaysWhatTheTextHolds) {
     SCOPED_TRACE(block);
     SplitResult result = Split(c.content, Options(2, block));
     ASSERT_TRUE(result.Succeeded());
-    EXPECT_EQ(result.notes.zero_byte_at, c.zero_at);
-    EXPECT_EQ(result.notes.unsplit_bytes, c.unsplit);
-    EXPECT_EQ(result.notes.no_crlf, c.no_crlf);
-    EXPECT_EQ(result.notes.rejected_crlf, c.rejected);
-    EXPECT_EQ(result.notes.stale_first, 0);
+    std::vector<Note> expected;
+    if (c.zero_at > 0) expected.push_back({Note::Kind::kZeroByte, c.zero_at, c.unsplit});
+    if (c.no_crlf) expected.push_back({Note::Kind::kNoCrLf});
+    if (c.rejected > 0)
+      expected.push_back({Note::Kind::kRejectedCrLf, static_cast<std::uint64_t>(c.rejected)});
+    EXPECT_EQ(result.notes, expected);
     EXPECT_EQ(ReadPiecesAlone(out_), WholeTextPieces(c.content, 2)) << "the notes change no piece";
     for (const NativePath& name : ListDir(out_)) fs::remove(out_ / name);
   }
@@ -311,16 +319,14 @@ TEST_F(SplitterTest, InputEndingBeforeItsSizeIsAFailedRead) {
   const testing::FolderState before = ReadFolder(out_);
   SplitResult result = testing::SplitReadingThrough(
       input_, out_, Options(1, 4),
-      [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+      [&](InputFile& input, char* buffer, std::size_t size, Reason* reason) {
         if (++reads > 2) return std::int64_t{0};
         return input.Read(buffer, size, reason);
       });
-  EXPECT_FALSE(result.input_read);
-  EXPECT_TRUE(result.input_changed);
-  EXPECT_EQ(result.input_error, "the file changed while it was being read");
+  EXPECT_EQ(result.ending, Ending::kInputChanged);
   EXPECT_FALSE(result.Succeeded());
   EXPECT_EQ(result.pieces_written, 0);
-  EXPECT_FALSE(result.notes.Any());
+  EXPECT_TRUE(result.notes.empty());
   EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
@@ -355,7 +361,7 @@ TEST_P(InputIsAPieceTest, SplitsTheOldContent) {
   if (c.hard_link) fs::create_hard_link(input_, piece);
   // Small blocks: most of the input is read after its name has been given to a new piece.
   SplitResult result = SplitFile(c.hard_link ? input_ : piece, out_, Options(2, 5));
-  EXPECT_TRUE(result.Succeeded()) << result.input_error;
+  EXPECT_TRUE(result.Succeeded()) << result.reason;
   EXPECT_EQ(ReadPiecesAlone(out_), WholeTextPieces(content, 2));
   if (c.hard_link) {
     EXPECT_EQ(ReadBytes(input_), content);
@@ -397,7 +403,7 @@ TEST_F(SplitterTest, InputThatIsAPieceWithBytesInNoPieceIsKept) {
   WriteBytes(bak, "someone's backup");
   SplitResult result = SplitFile(PiecePath(out_, 1), out_, Options(2, 3));
   EXPECT_TRUE(result.Succeeded());
-  EXPECT_EQ(result.notes.unsplit_bytes, 3u);
+  EXPECT_EQ(result.notes, (std::vector<Note>{{Note::Kind::kZeroByte, 8, 3}}));
   NativePath kept = PiecePath(out_, 1);
   kept += ".1.bak";
   ASSERT_EQ(result.kept_originals.size(), 1u);
@@ -423,9 +429,8 @@ class InputFailureTest : public SplitterTest,
 TEST_P(InputFailureTest, NothingWrittenAndTheReasonKept) {
   if (GetParam().folder) fs::create_directory(input_);
   SplitResult result = SplitFile(input_, out_, Options(1));
-  EXPECT_FALSE(result.input_read);
-  EXPECT_FALSE(result.input_error.empty());
-  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(result.ending, Ending::kInputUnreadable);
+  EXPECT_NE(result.reason.code, 0);
   EXPECT_TRUE(ListDir(out_).empty());
 }
 
@@ -441,13 +446,12 @@ TEST_F(SplitterTest, APieceThatCannotBeWrittenUndoesTheWholeSplit) {
   WriteBytes(PiecePath(out_, 3), "old 3");
   const testing::FolderState before = ReadFolder(out_);
   SplitResult result = Split("a\r\nb\r\nc\r\nd\r\ne", Options(2));
-  EXPECT_TRUE(result.input_read);
-  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(result.ending, Ending::kPiecesFailed);
   EXPECT_EQ(result.pieces_written, 0);
   EXPECT_EQ(result.pieces_failed, 1);
   ASSERT_EQ(result.first_failures.size(), 1u);
   EXPECT_EQ(result.first_failures[0].path, PiecePath(out_, 2));
-  EXPECT_FALSE(result.first_failures[0].reason.empty());
+  EXPECT_NE(result.first_failures[0].reason.code, 0);
   EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
@@ -460,13 +464,13 @@ TEST_F(SplitterTest, ReadErrorPartWayUndoesTheSplit) {
   const testing::FolderState before = ReadFolder(out_);
   SplitResult result = testing::SplitReadingThrough(
       input_, out_, Options(1, 4),
-      [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+      [&](InputFile& input, char* buffer, std::size_t size, Reason* reason) {
         if (++reads < 3) return input.Read(buffer, size, reason);
-        *reason = "device error";
+        *reason = SystemReason(5);
         return std::int64_t{-1};
       });
-  EXPECT_FALSE(result.input_read);
-  EXPECT_EQ(result.input_error, "device error");
+  EXPECT_EQ(result.ending, Ending::kInputUnreadable);
+  EXPECT_EQ(result.reason, SystemReason(5));
   EXPECT_EQ(result.pieces_written, 0);
   EXPECT_EQ(result.pieces_failed, 0);
   EXPECT_TRUE(FolderAsBefore(out_, before));
@@ -490,12 +494,12 @@ TEST_F(SplitterTest, NoMemoryInACallbackIsAFailure) {
     int reads = 0;
     SplitResult result = testing::SplitReadingThrough(
         input_, out_, options,
-        [&](InputFile& input, char* buffer, std::size_t size, std::string* reason) {
+        [&](InputFile& input, char* buffer, std::size_t size, Reason* reason) {
           ++reads;
           return input.Read(buffer, size, reason);
         });
-    EXPECT_FALSE(result.Succeeded());
-    EXPECT_NE(result.failure.find("not enough memory"), std::string::npos) << result.failure;
+    EXPECT_EQ(result.ending, Ending::kFailed);
+    EXPECT_EQ(result.reason, (Reason{Reason::Kind::kNoMemory, 0, {}}));
     EXPECT_LE(reads, 3);
     EXPECT_TRUE(FolderAsBefore(out_, {}));
   }
@@ -508,7 +512,7 @@ TEST_F(SplitterTest, EveryPieceFailedKeepsTheFirstTenAndTheCount) {
   WriteBytes(input_, Lines(1, 12, false));
   const testing::FolderState before = ReadFolder(out_);
   SplitResult result = SplitFile(input_, out_, Options(1));
-  EXPECT_TRUE(result.input_read);
+  EXPECT_EQ(result.ending, Ending::kPiecesFailed);
   EXPECT_EQ(result.pieces_written, 0);
   EXPECT_EQ(result.pieces_failed, 12);
   ASSERT_EQ(result.first_failures.size(), kMaxListedFailures);
@@ -523,9 +527,8 @@ TEST_F(SplitterTest, AFolderThatCannotBeLockedIsRefused) {
   WriteBytes(not_a_folder, "");
   WriteBytes(input_, Lines(1, 12, false));
   SplitResult result = SplitFile(input_, not_a_folder, Options(1));
-  EXPECT_TRUE(result.folder_unlockable);
-  EXPECT_FALSE(result.input_error.empty());
-  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(result.ending, Ending::kFolderUnlockable);
+  EXPECT_NE(result.reason.code, 0);
   EXPECT_EQ(result.pieces_written + result.pieces_failed, 0);
 }
 

@@ -35,8 +35,8 @@ TEST_F(SplitterOnWindows, InputHeldOpenForWritingIsNotRead) {
   HeldFile writer(input_, GENERIC_WRITE, kShareAll);
   ASSERT_TRUE(writer.ok());
   SplitResult result = Split(1);
-  EXPECT_FALSE(result.input_read);
-  EXPECT_FALSE(result.input_error.empty());
+  EXPECT_EQ(result.ending, Ending::kInputUnreadable);
+  EXPECT_EQ(result.reason, SystemReason(ERROR_SHARING_VIOLATION));
   EXPECT_TRUE(ListDir(out_).empty());
 }
 
@@ -56,9 +56,10 @@ TEST_F(SplitterOnWindows, AHeldPieceRefusesTheWholeSplit) {
   EXPECT_FALSE(result.Succeeded());
   EXPECT_EQ(result.pieces_written, 0);
   // Named in the reason, whether it is found when the piece is written or at the commit.
-  std::string reason = result.failure;
-  for (const PieceFailure& failure : result.first_failures) reason += testing::Shown(failure.path);
-  EXPECT_NE(reason.find(testing::Shown(PiecePath(out_, 2))), std::string::npos) << reason;
+  std::vector<NativePath> named = {result.reason.path};
+  for (const PieceFailure& failure : result.first_failures) named.push_back(failure.path);
+  EXPECT_NE(std::find(named.begin(), named.end(), PiecePath(out_, 2)), named.end())
+      << result.reason;
   EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
@@ -89,9 +90,7 @@ TEST_F(SplitterOnWindows, FolderNameOutsideTheAnsiCodePage) {
   fs::create_directory(folder);
   WriteBytes(input_, "a\r\nb\r\nc");
   SplitResult result = SplitFile(input_, folder, Options(2));
-  EXPECT_TRUE(result.Succeeded()) << (result.first_failures.empty()
-                                          ? ""
-                                          : result.first_failures[0].reason);
+  EXPECT_TRUE(result.Succeeded()) << result.reason;
   EXPECT_EQ(ReadBytes(PiecePath(folder, 1)), "a\r\nb");
   EXPECT_EQ(ReadBytes(PiecePath(folder, 2)), "c\r\n");
 }

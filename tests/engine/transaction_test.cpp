@@ -59,7 +59,7 @@ void CopyAtThisStep() {
 class StringBlocks : public BlockSource {
  public:
   explicit StringBlocks(std::string text) : text_(std::move(text)) {}
-  std::int64_t Read(char* buffer, std::size_t size, std::string*) override {
+  std::int64_t Read(char* buffer, std::size_t size, Reason*) override {
     std::size_t n = std::min(size, text_.size() - at_);
     std::copy_n(text_.data() + at_, n, buffer);
     at_ += n;
@@ -184,7 +184,7 @@ TEST_P(TransactionTest, StoppedAtAnyStepTheNextSplitFindsItAllOldOrAllNew) {
     const NativePath copy = root_ / "stops" / std::to_string(i);
     const bool had_record = fs::exists(JournalPath(copy));
     SplitResult next = SplitFile(root_ / "empty.txt", copy, Options(2));
-    ASSERT_TRUE(next.Succeeded()) << next.recovery_failure << next.failure;
+    ASSERT_TRUE(next.Succeeded()) << next.reason;
     const Folder now = Contents(copy);
     if (now == before) ++found_before;
     if (now == after) ++found_after;
@@ -225,7 +225,7 @@ TEST(RecoverSplitFolder, ActsOnlyOnARecord) {
   }
   FolderRecovery recovery = RecoverSplitFolder(early);
   EXPECT_EQ(recovery.recovered, Recovered::kUndone);
-  EXPECT_EQ(recovery.failure, "");
+  EXPECT_FALSE(recovery.failed) << recovery.reason;
   EXPECT_EQ(ReadBytes(PiecePath(early, 1)), "old");
   EXPECT_FALSE(fs::exists(JournalPath(early)));
 }

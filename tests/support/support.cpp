@@ -516,7 +516,7 @@ FolderState ReadFolder(const NativePath& dir) {
 }
 
 ::testing::AssertionResult LockAsAnotherSplit(const NativePath& dir, FolderLock* lock) {
-  std::string reason;
+  Reason reason;
   if (!MakeHiddenFolder(StagingFolder(dir), &reason))
     return ::testing::AssertionFailure() << "cannot make the staging folder: " << reason;
   if (lock->Lock(LockPath(dir), &reason) != FolderLock::Outcome::kHeld)
@@ -581,7 +581,7 @@ namespace {
 class ScriptedBlocks : public BlockSource {
  public:
   ScriptedBlocks(InputFile& input, ReadBlock read) : input_(input), read_(std::move(read)) {}
-  std::int64_t Read(char* buffer, std::size_t size, std::string* reason) override {
+  std::int64_t Read(char* buffer, std::size_t size, Reason* reason) override {
     return read_(input_, buffer, size, reason);
   }
 
@@ -595,13 +595,29 @@ class ScriptedBlocks : public BlockSource {
 SplitResult SplitReadingThrough(const NativePath& input, const NativePath& out_dir,
                                 const SplitOptions& options, ReadBlock read) {
   InputFile file;
-  std::string reason;
+  Reason reason;
   EXPECT_TRUE(file.Open(input, &reason)) << reason;
   ScriptedBlocks source(file, std::move(read));
   return SplitStream(file, source, out_dir, options);
 }
 
 }  // namespace vevidav::testing
+
+namespace vevidav {
+
+std::ostream& operator<<(std::ostream& out, const Reason& reason) {
+  return out << "Reason{kind " << static_cast<int>(reason.kind) << ", code " << reason.code
+             << ", path '" << testing::Shown(reason.path) << "'}";
+}
+
+void PrintTo(const Reason& reason, std::ostream* out) { *out << reason; }
+
+void PrintTo(const Note& note, std::ostream* out) {
+  *out << "Note{kind " << static_cast<int>(note.kind) << ", " << note.first << ", " << note.second
+       << "}";
+}
+
+}  // namespace vevidav
 
 #ifdef _WIN32
 namespace {

@@ -18,6 +18,15 @@
 #include <windows.h>
 #endif
 
+namespace vevidav {
+
+// A reason as a failed assertion shows it.
+std::ostream& operator<<(std::ostream& out, const Reason& reason);
+void PrintTo(const Reason& reason, std::ostream* out);
+void PrintTo(const Note& note, std::ostream* out);
+
+}  // namespace vevidav
+
 namespace vevidav::testing {
 
 // A function that the test executable runs instead of its tests when started with --child=NAME;
@@ -155,8 +164,8 @@ class MessageRecorder {
 
 // Splits the file at `input` with every block read through `read` (given the open file), so that
 // a read can fail part-way or the file end early, which no file on the test machines does.
-using ReadBlock = std::function<std::int64_t(InputFile& input, char* buffer, std::size_t size,
-                                             std::string* reason)>;
+using ReadBlock =
+    std::function<std::int64_t(InputFile& input, char* buffer, std::size_t size, Reason* reason)>;
 SplitResult SplitReadingThrough(const NativePath& input, const NativePath& out_dir,
                                 const SplitOptions& options, ReadBlock read);
 

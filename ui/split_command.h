@@ -10,14 +10,6 @@
 
 namespace vevidav {
 
-// The message that ends a split: "分割完成" (style 0), or what went wrong (style 48); then a line
-// for each original kept aside, and after an empty line the notes (style 48 with them).
-struct SplitReport {
-  Text message;
-  int style = 0;
-};
-SplitReport DescribeSplit(const Text& path, const NativePath& out_dir, const SplitResult& result);
-
 // Who watches a split while it runs (the window, to show its progress). `progress` and `on_piece`
 // are passed on as SplitOptions names them; `finished` runs just before the message is shown,
 // whatever it says. Each may be empty.

@@ -1,4 +1,4 @@
-#include "engine/split_command.h"
+#include "ui/split_command.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "engine/message.h"
 #include "tests/support/support.h"
+#include "ui/split_words.h"
 
 namespace vevidav {
 namespace {
@@ -113,18 +117,24 @@ std::string InAll(const char* n) {
   return "\xA1\xAD\xA1\xAD\xB9\xB2 "s + n + " \xB8\xF6\xCE\xC4\xBC\xFE";  // ……共 N 个文件
 }
 
+const std::string kReadOnlyWords = "\xCA\xC7\xD6\xBB\xB6\xC1\xCE\xC4\xBC\xFE";  // 是只读文件
+const std::string kNoMemoryWords = "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3";          // 内存不足
+const std::string kColon = "\xA3\xBA";                                          // ：
+
 // The paths in the failure list; here plain names, so the text is the same on every system.
 SplitResult PiecesFailed(std::int64_t failed) {
   SplitResult result;
+  result.End(Ending::kPiecesFailed);
   result.pieces_failed = failed;
   for (std::int64_t k = 1; k <= failed && k <= 10; ++k)
-    result.first_failures.push_back({NativePath("f" + std::to_string(k)), "reason"});
+    result.first_failures.push_back(
+        {NativePath("f" + std::to_string(k)), {Reason::Kind::kReadOnly, 0, {}}});
   return result;
 }
 
 std::string Listed(int count) {
   std::string lines;
-  for (int k = 1; k <= count; ++k) lines += "\r\nf" + std::to_string(k);
+  for (int k = 1; k <= count; ++k) lines += "\r\nf" + std::to_string(k) + kColon + kReadOnlyWords;
   return lines;
 }
 
@@ -143,27 +153,30 @@ TEST_P(DescribeSplitTest, SaysWhatHappened) {
   EXPECT_EQ((ShownMessage{std::string(report.message.view()), report.style}), GetParam().report);
 }
 
+// The first cause ends the split: a later one is not told.
 SplitResult InputFailed(SplitResult result) {
-  result.input_read = false;
-  result.input_error = "gone";
-  return result;
+  SplitResult failed;
+  failed.End(Ending::kInputUnreadable, {Reason::Kind::kNoMemory, 0, {}});
+  failed.End(result.ending, result.reason);
+  return failed;
 }
 
 SplitResult FolderBusy() {
   SplitResult result;
-  result.folder_busy = true;
+  result.End(Ending::kFolderBusy);
   return result;
 }
 
-SplitResult Failed(const std::string& failure) {
+SplitResult Failed(Reason::Kind why) {
   SplitResult result;
-  result.failure = failure;
+  result.End(Ending::kFailed, {why, 0, {}});
   return result;
 }
 
 SplitResult NameTooLong() {
   SplitResult result;
-  result.name_too_long = NativePath("long");
+  result.End(Ending::kNameTooLong);
+  result.path = NativePath("long");
   return result;
 }
 
@@ -173,8 +186,7 @@ SplitResult EarlierUndone(SplitResult result) {
 }
 
 SplitResult InputChanged(SplitResult result) {
-  result = InputFailed(std::move(result));
-  result.input_changed = true;
+  result.End(Ending::kInputChanged, {Reason::Kind::kInputChanged, 0, {}});
   return result;
 }
 
@@ -186,10 +198,8 @@ SplitResult KeptFirst(SplitResult result) {
   return result;
 }
 
-SplitResult WithNotes(SplitResult result, std::int64_t stale_first, std::int64_t stale_last,
-                      std::uint64_t zero_at, std::uint64_t unsplit, bool no_crlf,
-                      std::int64_t rejected) {
-  result.notes = {stale_first, stale_last, zero_at, unsplit, no_crlf, rejected};
+SplitResult WithNotes(SplitResult result, std::vector<Note> notes) {
+  result.notes = std::move(notes);
   return result;
 }
 
@@ -199,10 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"Done", SplitResult(), {kDone, 0}},
         DescribeCase{"InputFailed",
                      InputFailed(SplitResult()),
-                     {kCannotRead + "C:\\in.txt" + kNothingChanged, 48}},
+                     {kCannotRead + "C:\\in.txt\r\n" + kNoMemoryWords + kNothingChanged, 48}},
         DescribeCase{"InputFailureComesFirst",
                      InputFailed(PiecesFailed(3)),
-                     {kCannotRead + "C:\\in.txt" + kNothingChanged, 48}},
+                     {kCannotRead + "C:\\in.txt\r\n" + kNoMemoryWords + kNothingChanged, 48}},
         DescribeCase{"OnePiece", PiecesFailed(1), {kNotWritten + Listed(1) + kNothingChanged, 48}},
         DescribeCase{
             "TenPieces", PiecesFailed(10), {kNotWritten + Listed(10) + kNothingChanged, 48}},
@@ -213,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                      PiecesFailed(12345),
                      {kNotWritten + Listed(10) + "\r\n" + InAll("12345") + kNothingChanged, 48}},
         DescribeCase{"SplitFailed",
-                     Failed("not enough memory"),
-                     {kIncomplete + "not enough memory" + kNothingChanged, 48}},
+                     Failed(Reason::Kind::kNoMemory),
+                     {kIncomplete + kNoMemoryWords + kNothingChanged, 48}},
         // Refused before anything was begun: nothing to take back, nothing said of it.
         DescribeCase{"FolderBusy", FolderBusy(), {kFolderBusy + "out", 48}},
         DescribeCase{"NameTooLong", NameTooLong(), {kNameTooLong + "long", 48}},
@@ -230,18 +240,67 @@ INSTANTIATE_TEST_SUITE_P(
             {kUndoneEarlier + "\r\n" + kInputChanged + "C:\\in.txt" + kNothingChanged, 48}},
         DescribeCase{
             "EveryNoteInOrder",
-            WithNotes(SplitResult(), 82, 1213, 14, 35632, true, 3),
+            WithNotes(SplitResult(), {{Note::Kind::kStalePieces, 82, 1213},
+                                      {Note::Kind::kZeroByte, 14, 35632},
+                                      {Note::Kind::kNoCrLf},
+                                      {Note::Kind::kRejectedCrLf, 3}}),
             {kDone + "\r\n\r\n" + StaleNote(PieceName(82) + kTo + PieceName(1213)) + "\r\n" +
                  ZeroNote("14", "35632") + "\r\n" + kNoCrLfNote + "\r\n" + RejectedNote("3"),
              48}},
         DescribeCase{"OneStalePiece",
-                     WithNotes(SplitResult(), 4, 4, 0, 0, false, 0),
+                     WithNotes(SplitResult(), {{Note::Kind::kStalePieces, 4, 4}}),
                      {kDone + "\r\n\r\n" + StaleNote(PieceName(4)), 48}},
         DescribeCase{
             "NotesAfterTheFailure",
-            WithNotes(PiecesFailed(1), 0, 0, 0, 0, false, 1),
+            WithNotes(PiecesFailed(1), {{Note::Kind::kRejectedCrLf, 1}}),
             {kNotWritten + Listed(1) + kNothingChanged + "\r\n\r\n" + RejectedNote("1"), 48}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "（错误代码 N）" after every system reason.
+std::string ErrorCode(int code) {
+  return "\xA3\xA8\xB4\xED\xCE\xF3\xB4\xFA\xC2\xEB " + std::to_string(code) + "\xA3\xA9";
+}
+
+// The reasons the window names most: a full disk, a file in use, no access. Where the system has
+// no Chinese text (natively), ours; under Wine with a Chinese UI, the system's own, which must be
+// Chinese: no English word in the box.
+TEST(WindowReasons, FullDiskBusyFileAndNoAccessInChinese) {
+  const struct {
+    int code;
+    std::string ours;
+  } cases[] = {
+#ifdef _WIN32
+      {ERROR_DISK_FULL, "\xB4\xC5\xC5\xCC\xBF\xD5\xBC\xE4\xB2\xBB\xD7\xE3"},  // 磁盘空间不足
+      {ERROR_SHARING_VIOLATION,
+       // 文件正被另一个程序使用
+       "\xCE\xC4\xBC\xFE\xD5\xFD\xB1\xBB\xC1\xED\xD2\xBB\xB8\xF6\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3"},
+      {ERROR_ACCESS_DENIED, "\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"},  // 拒绝访问
+#else
+      {ENOSPC, "\xB4\xC5\xC5\xCC\xBF\xD5\xBC\xE4\xB2\xBB\xD7\xE3"},  // 磁盘空间不足
+      {EBUSY,
+       // 文件正被另一个程序使用
+       "\xCE\xC4\xBC\xFE\xD5\xFD\xB1\xBB\xC1\xED\xD2\xBB\xB8\xF6\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3"},
+      {EACCES, "\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"},  // 拒绝访问
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string words(ReasonWords(SystemReason(c.code)).view());
+#ifdef _WIN32
+    ASSERT_GE(words.size(), ErrorCode(c.code).size());
+    EXPECT_EQ(words.substr(words.size() - ErrorCode(c.code).size()), ErrorCode(c.code));
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE) {
+      EXPECT_EQ(
+          std::count_if(words.begin(), words.end(),
+                        [](char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }),
+          0)
+          << words;
+    }
+#else
+    EXPECT_EQ(words, c.ours + ErrorCode(c.code));
+#endif
+  }
+}
 
 class SplitIntoDirectoryTest : public testing::InputAndOutputTest {
  protected:
@@ -251,12 +310,22 @@ class SplitIntoDirectoryTest : public testing::InputAndOutputTest {
 
 enum class Input { kNone, kFile, kFolder, kEmptyPath };
 
+// The system's error codes the cases meet.
+#ifdef _WIN32
+constexpr int kNotFoundCode = ERROR_FILE_NOT_FOUND;
+constexpr int kFolderCode = ERROR_ACCESS_DENIED;  // a folder opened as a file
+#else
+constexpr int kNotFoundCode = ENOENT;
+constexpr int kFolderCode = EISDIR;
+#endif
+
 struct CommandCase {
   const char* name;
   Input input;
   std::string content;
   const char* count;
-  // The input's path and that nothing changed follow it when it is the cannot-read message.
+  // The input's path, the system's reason (kNotFoundCode for a missing input, else kFolderCode)
+  // and that nothing changed follow it when it is the cannot-read message.
   std::string message;
   int style;
   std::vector<std::string> pieces;
@@ -273,7 +342,11 @@ TEST_P(SplitCommandCaseTest, ShowsOneMessageAndWritesThePieces) {
   if (c.input == Input::kFolder) fs::create_directory(input_);
   SplitIntoDirectory(c.input == Input::kEmptyPath ? Text() : input_text_, c.count, out_);
   std::string message = c.message;
-  if (message == kCannotRead) message += std::string(input_text_.view()) + kNothingChanged;
+  if (message == kCannotRead) {
+    const int code = c.input == Input::kFolder ? kFolderCode : kNotFoundCode;
+    message += std::string(input_text_.view()) + "\r\n" +
+               std::string(ReasonWords(SystemReason(code)).view()) + kNothingChanged;
+  }
   EXPECT_EQ(shown_.messages(), (std::vector<ShownMessage>{{message, c.style}}));
   EXPECT_EQ(ReadPiecesAlone(out_), c.pieces);
   EXPECT_TRUE(testing::LeftInStaging(out_).empty());
@@ -329,7 +402,8 @@ TEST_F(SplitIntoDirectoryTest, PieceFailureIsListed) {
   WriteBytes(PiecePath(out_, 2), "old 2");
   const FolderState before = ReadFolder(out_);
   SplitIntoDirectory(input_text_, "2", out_);
-  std::string listed = "\r\n" + Shown(PiecePath(out_, 1));
+  std::string listed = "\r\n" + Shown(PiecePath(out_, 1)) + kColon +
+                       std::string(ReasonWords(SystemReason(kFolderCode)).view());
   EXPECT_EQ(shown_.messages(),
             (std::vector<ShownMessage>{{kNotWritten + listed + kNothingChanged, 48}}));
   EXPECT_TRUE(FolderAsBefore(out_, before));
@@ -388,7 +462,8 @@ TEST_F(SplitIntoDirectoryTest, BoxShowsTheWholeReport) {
          WriteBytes(PiecePath(out_, 2), "old");
          SetFileAttributesW(PiecePath(out_, 2).c_str(), FILE_ATTRIBUTE_READONLY);
        },
-       kNotWritten + "\r\n" + piece2 + kNothingChanged},
+       kNotWritten + "\r\n" + piece2 + kColon +
+           std::string(ReasonWords(SystemReason(ERROR_ACCESS_DENIED)).view()) + kNothingChanged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

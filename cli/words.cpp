@@ -1,0 +1,594 @@
+#include "cli/words.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "cli/options.h"
+#include "engine/names.h"
+#include "engine/piece_cutter.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#include <langinfo.h>
+#endif
+
+namespace vevidav::cli {
+namespace {
+
+// One entry of the tables: English (for a count of 1 and for others; one text when they are the
+// same) and Chinese, both UTF-8 in this source. {0}, {1}, {2} stand for what the caller fills in.
+struct Say {
+  const char* english;
+  const char* chinese;
+  const char* english_many = nullptr;
+};
+
+// UTF-8 as the console takes it: the ANSI code page on Windows, the locale's character set on
+// Linux (where that is not UTF-8, as iconv converts; what it cannot convert stays UTF-8).
+std::string FromUtf8(std::string_view utf8) {
+#ifdef _WIN32
+  return ConsoleText(NativePath(std::u8string(utf8.begin(), utf8.end())));
+#else
+  const char* charset = nl_langinfo(CODESET);
+  if (charset == nullptr || std::strcmp(charset, "UTF-8") == 0 ||
+      std::strcmp(charset, "ANSI_X3.4-1968") == 0)
+    return std::string(utf8);
+  iconv_t convert = iconv_open(charset, "UTF-8");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  std::string out(utf8.size() * 2 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* put = out.data();
+  std::size_t out_left = out.size();
+  const bool whole = iconv(convert, &in, &in_left, &put, &out_left) != static_cast<std::size_t>(-1);
+  iconv_close(convert);
+  if (!whole) return std::string(utf8);
+  out.resize(out.size() - out_left);
+  return out;
+#endif
+}
+
+// The text for `language` with {0}, {1}, {2} replaced; `count` picks English's singular.
+std::string Fill(Language language, const Say& say, std::initializer_list<std::string> args,
+                 std::int64_t count = 2) {
+  const char* text = say.chinese;
+  if (language == Language::kEnglish)
+    text = count == 1 || say.english_many == nullptr ? say.english : say.english_many;
+  const std::string pattern = FromUtf8(text);
+  std::string filled;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' &&
+        pattern[i + 1] >= '0' && pattern[i + 1] < '0' + static_cast<int>(args.size())) {
+      filled += *(args.begin() + (pattern[i + 1] - '0'));
+      i += 2;
+    } else {
+      filled += pattern[i];
+    }
+  }
+  return filled;
+}
+
+std::string Number(std::int64_t n) { return std::to_string(n); }
+std::string Number(std::uint64_t n) { return std::to_string(n); }
+
+Say SaidWords(Said said) {
+  switch (said) {
+    case Said::kTryHelp:
+      return {"Try 'vevidav-split --help' for more information.",
+              "请用 'vevidav-split --help' 查看更多信息。"};
+    case Said::kNoSuchFolder:
+      return {"output folder {0} does not exist", "输出文件夹 {0} 不存在"};
+    case Said::kNotAFolder:
+      return {"output folder {0} is not a folder", "输出文件夹 {0} 不是文件夹"};
+    case Said::kInputIsAFolder:
+      return {"{0} is a folder, not a file", "{0} 是文件夹，不是文件"};
+    case Said::kStandardInput:
+      return {"standard input", "标准输入"};
+    case Said::kStdoutFailed:
+      return {"cannot write to standard output: {0}", "无法写入标准输出：{0}"};
+    case Said::kNotePrefix:
+      return {"note: ", "注意："};
+  }
+  return {"", ""};
+}
+
+Say UsageSay(UsageError::Kind kind) {
+  switch (kind) {
+    case UsageError::Kind::kUnknownOption:
+      return {"unknown option '{0}'", "未知的选项 '{0}'"};
+    case UsageError::Kind::kTakesNoValue:
+      return {"option '{0}' takes no value", "选项 '{0}' 不带值"};
+    case UsageError::Kind::kNeedsValue:
+      return {"option '{0}' needs a value", "选项 '{0}' 需要一个值"};
+    case UsageError::Kind::kInvalidLines:
+      return {"invalid number of lines {0}: give a whole number from 1 to 2147483647, digits only",
+              "行数 {0} 无效：请给出 1 到 2147483647 之间的整数，只用数字"};
+    case UsageError::Kind::kInvalidHeader:
+      return {
+          "invalid number of header lines {0}: give a whole number from 1 to 2147483647, "
+          "digits only",
+          "表头行数 {0} 无效：请给出 1 到 2147483647 之间的整数，只用数字"};
+    case UsageError::Kind::kEmptyOutputDir:
+      return {"the output folder name is empty", "输出文件夹的名字是空的"};
+    case UsageError::Kind::kUnknownEncoding:
+      return {"unknown encoding {0}: give cp936 (also gbk, ansi) or utf-8 (also bytes)",
+              "未知的编码 {0}：请给出 cp936（也可写 gbk、ansi）或 utf-8（也可写 bytes）"};
+    case UsageError::Kind::kInvalidSize:
+      return {
+          "invalid size {0}: give a whole number of bytes from 1, optionally followed by K, "
+          "M or G",
+          "大小 {0} 无效：请给出从 1 起的整数字节数，后面可以加 K、M 或 G"};
+    case UsageError::Kind::kEmptyStem:
+      return {"the name stem is empty", "文件名前缀是空的"};
+    case UsageError::Kind::kStemSeparator:
+      return {"the name stem {0} holds a path separator: give the folder with -d",
+              "文件名前缀 {0} 含有路径分隔符：文件夹请用 -d 给出"};
+    case UsageError::Kind::kStemDevice:
+      return {"the name stem {0} makes Windows device names ({1}): give another",
+              "文件名前缀 {0} 会产生 Windows 的设备名（{1}）：请换一个"};
+    case UsageError::Kind::kNoFile:
+      return {"no file to split", "没有给出要分割的文件"};
+    case UsageError::Kind::kExtraOperand:
+      return {"one file at a time: extra operand {0}", "一次只能分割一个文件：多余的参数 {0}"};
+    case UsageError::Kind::kEmptyFileName:
+      return {"the file name is empty", "文件名是空的"};
+  }
+  return {"", ""};
+}
+
+// The system's own text for `code`, in the user's language where the system has it.
+std::string SystemText(Language language, int code) {
+#ifdef _WIN32
+  // The UI language first; then whatever the system has, so that a reason is never missing.
+  const auto chosen = static_cast<LANGID>(language == Language::kChinese
+                                              ? MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)
+                                              : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  const LANGID languages[] = {chosen, GetUserDefaultUILanguage(), 0};
+  for (LANGID id : languages) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), id, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = n > 0 && text ? std::wstring(text, n) : std::wstring();
+    if (text) LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
+                             wide.back() == L'.' || wide.back() == L'\x3002'))
+      wide.pop_back();
+    if (!wide.empty()) return ConsoleText(NativePath(wide)) + " (" + std::to_string(code) + ")";
+  }
+  return (language == Language::kChinese ? FromUtf8("错误 ") : std::string("error ")) +
+         std::to_string(code);
+#else
+  // The C library's words in the locale that setlocale took, as every tool's.
+  (void)language;
+  return std::strerror(code);
+#endif
+}
+
+std::string PieceNameOf(const SplitContext& context, std::uint64_t number) {
+  return ConsoleText(PieceName(context.stem, static_cast<std::int64_t>(number)));
+}
+
+// "实时库存1.txt … 实时库存7.txt", or the one name.
+std::string PieceRange(const SplitContext& context, std::uint64_t first, std::uint64_t last) {
+  std::string names = PieceNameOf(context, first);
+  if (last > first) {
+    names += ' ';
+    names += FromUtf8("…");
+    names += ' ';
+    names += PieceNameOf(context, last);
+  }
+  return names;
+}
+
+std::string NoteWords(Language language, const Note& note, const SplitContext& context) {
+  switch (note.kind) {
+    case Note::Kind::kStalePieces:
+      return Fill(language,
+                  {"{0} in {1} is left from an earlier split, not part of this one: delete it "
+                   "before importing",
+                   "{1} 里的 {0} 是以前的分割留下的，不属于这一次：导入前请删除",
+                   "{0} in {1} are left from an earlier split, not part of this one: delete them "
+                   "before importing"},
+                  {PieceRange(context, note.first, note.second), context.folder},
+                  note.second > note.first ? 2 : 1);
+    case Note::Kind::kZeroByte:
+      return Fill(language,
+                  {"byte {0} is a zero byte: the {1} bytes from there to the end were not split "
+                   "(the file may not be ANSI text, for example Unicode)",
+                   "第 {0} 个字节是空字节：从那里到文件末尾的 {1} 个字节没有分割（这个文件可能不是 "
+                   "ANSI 文本，例如 Unicode 文本）"},
+                  {Number(note.first), Number(note.second)});
+    case Note::Kind::kZeroByteRestUnread:
+      return Fill(language,
+                  {"byte {0} is a zero byte: the rest was neither read nor split (the input may "
+                   "not be ANSI text, for example Unicode)",
+                   "第 {0} 个字节是空字节：后面的内容没有读取，也没有分割（输入可能不是 ANSI "
+                   "文本，例如 Unicode 文本）"},
+                  {Number(note.first)});
+    case Note::Kind::kNoCrLf:
+      return Fill(language,
+                  {"no CR LF line end in the file (only LF or CR): it was taken as one line",
+                   "文件里没有 CR LF 换行（只有 LF 或 CR）：整个文件被当作一行"},
+                  {});
+    case Note::Kind::kRejectedCrLf:
+      return Fill(language,
+                  {"{0} CR LF follows a single high byte and was not taken as a line end: those "
+                   "lines are joined with the next (the file may be UTF-8)",
+                   "有 {0} 处 CR LF 紧跟在单个高位字节后面，没有当作换行：这些行与下一行合在了一起"
+                   "（文件可能是 UTF-8 编码）",
+                   "{0} CR LFs follow a single high byte and were not taken as line ends: those "
+                   "lines are joined with the next (the file may be UTF-8)"},
+                  {Number(note.first)}, static_cast<std::int64_t>(note.first));
+    case Note::Kind::kOversizedLines: {
+      const bool header = context.header_lines > 0;
+      const Say one = header ? Say{"1 line does not fit in {1} with its CR LF and the header: it "
+                                   "has a piece of its own, {2}",
+                                   "有 {0} 行连同 CR LF 和表头超过 {1} 个字节：每行单独成为一个"
+                                   "文件，第一个是 {2}"}
+                             : Say{"1 line does not fit in {1} with its CR LF: it has a piece of "
+                                   "its own, {2}",
+                                   "有 {0} 行连同 CR LF 超过 {1} 个字节：每行单独成为一个文件，"
+                                   "第一个是 {2}"};
+      const Say many = header ? Say{"{0} lines do not fit in {1} with their CR LF and the header: "
+                                    "each has a piece of its own, the first is {2}",
+                                    one.chinese}
+                              : Say{"{0} lines do not fit in {1} with their CR LF: each has a "
+                                    "piece of its own, the first is {2}",
+                                    one.chinese};
+      const std::string bytes = Fill(language, {"{0} byte", "{0} 个字节", "{0} bytes"},
+                                     {Number(context.max_bytes)}, context.max_bytes);
+      return Fill(
+          language, note.first == 1 ? one : many,
+          {Number(note.first), language == Language::kChinese ? Number(context.max_bytes) : bytes,
+           PieceNameOf(context, note.second)});
+    }
+  }
+  return {};
+}
+
+// "up to 500 lines and 1048576 bytes, each starting with the header line,"
+std::string Limits(Language language, const SplitContext& context) {
+  std::string lines = Fill(language, {"{0} line", "{0} 行", "{0} lines"},
+                           {Number(context.lines_per_piece)}, context.lines_per_piece);
+  std::string bytes = Fill(language, {"{0} byte", "{0} 个字节", "{0} bytes"},
+                           {Number(context.max_bytes)}, context.max_bytes);
+  std::string limits;
+  if (context.lines_per_piece > 0 && context.max_bytes > 0) {
+    limits = Fill(language, {"up to {0} and {1}", "每个最多 {0}、{1}"}, {lines, bytes});
+  } else if (context.lines_per_piece > 0) {
+    limits = Fill(language, {"up to {0}", "每个最多 {0}"}, {lines});
+  } else {
+    limits = Fill(language, {"up to {0}", "每个最多 {0}"}, {bytes});
+  }
+  if (context.header_lines > 0) {
+    limits += Fill(language,
+                   {", each starting with the header line,", "，每个都以表头行开头",
+                    ", each starting with the {0} header lines,"},
+                   {Number(context.header_lines)}, context.header_lines);
+  }
+  return limits;
+}
+
+}  // namespace
+
+Language LanguageOf(const char* language, const char* messages) {
+  // In the C locale gettext translates nothing, whatever LANGUAGE says.
+  if (messages == nullptr || std::strcmp(messages, "C") == 0 ||
+      std::strcmp(messages, "POSIX") == 0 || std::strncmp(messages, "C.", 2) == 0)
+    return Language::kEnglish;
+  std::string_view choice = messages;
+  if (language != nullptr && language[0] != '\0') {
+    // The first language of the list decides: we have English and Chinese, and English is the
+    // texts' own, which gettext falls back to as well.
+    choice = language;
+    choice = choice.substr(0, choice.find(':'));
+  }
+  return choice.substr(0, 2) == "zh" ? Language::kChinese : Language::kEnglish;
+}
+
+Language UserLanguage() {
+#ifdef _WIN32
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE ? Language::kChinese
+                                                                   : Language::kEnglish;
+#else
+  return LanguageOf(std::getenv("LANGUAGE"), std::setlocale(LC_MESSAGES, nullptr));
+#endif
+}
+
+std::string Words(Language language, Said said, const std::string& first) {
+  return Fill(language, SaidWords(said), {first});
+}
+
+std::string UsageWords(Language language, const UsageError& error) {
+  return Fill(language, UsageSay(error.kind), {error.first, error.second});
+}
+
+std::string ReasonWords(Language language, const Reason& reason) {
+  const std::string path = ConsoleText(reason.path);
+  const std::string quoted = Quoted(reason.path);
+  // A step's words, then the system's reason when it gave one.
+  auto step = [&](const Say& say) {
+    std::string words = Fill(language, say, {quoted});
+    if (reason.code != 0)
+      words += Fill(language, {": {0}", "：{0}"}, {SystemText(language, reason.code)});
+    return words;
+  };
+  switch (reason.kind) {
+    case Reason::Kind::kSystem:
+      return SystemText(language, reason.code);
+    case Reason::Kind::kNotRegularFile:
+      return Fill(language, {"Not a regular file", "不是普通文件"}, {});
+    case Reason::Kind::kSymbolicLink:
+      return Fill(language,
+                  {"Is a symbolic link, not written through", "是符号链接，不会经由它写入"}, {});
+    case Reason::Kind::kReadOnly:
+      return Fill(language, {"Read-only file", "只读文件"}, {});
+    case Reason::Kind::kInputChanged:
+      return Fill(language, {"the file changed while it was being read", "文件在读取过程中被改动"},
+                  {});
+    case Reason::Kind::kNoMemory:
+      return Fill(language, {"not enough memory", "内存不足"}, {});
+    case Reason::Kind::kEarlierRecord:
+      return Fill(language,
+                  {"a record of an earlier split is still there", "以前一次分割的记录还在"}, {});
+    case Reason::Kind::kNoNameToKeep:
+      return Fill(language,
+                  {"no free name to keep the original {0} under", "没有空闲的名字来另存原来的 {0}"},
+                  {ConsoleText(reason.path.filename())});
+    case Reason::Kind::kCannotRecord:
+      return step({"cannot record the split in {0}", "无法在 {0} 里记录这次分割"});
+    case Reason::Kind::kCannotFlush:
+      return step({"cannot flush the pieces to the disk", "无法把分割的文件写到磁盘上"});
+    case Reason::Kind::kCannotReplace:
+      return step({"cannot replace {0}", "无法替换 {0}"});
+    case Reason::Kind::kCannotRemoveRecord:
+      return step({"the record {0} cannot be removed", "无法删除记录 {0}"});
+    case Reason::Kind::kCannotReadBack:
+      return step({"its first line could not be read back from {0}", "无法从 {0} 读回它的第一行"});
+    case Reason::Kind::kLineLost:
+      return Fill(
+          language,
+          {"its first line was lost with the piece before it", "它的第一行随前一个文件一起丢失了"},
+          {});
+    case Reason::Kind::kUnknown:
+      return Fill(language, {"the pieces could not be written", "分割的文件无法写入"}, {});
+  }
+  (void)path;
+  return {};
+}
+
+SplitLines DescribeSplit(Language language, const SplitResult& result, const SplitContext& context,
+                         const Reason* stdout_reason) {
+  SplitLines lines;
+  auto err = [&](const Say& say, std::initializer_list<std::string> args, std::int64_t count = 2) {
+    lines.err.push_back(Fill(language, say, args, count));
+  };
+  auto reason = [&] { return ReasonWords(language, result.reason); };
+  switch (result.recovered) {
+    case Recovered::kNothing:
+      break;
+    case Recovered::kFinished:
+      err({"an earlier split into {0} was stopped after its commit: finished it",
+           "之前向 {0} 进行的分割在提交后被中断：已将它完成"},
+          {context.folder});
+      break;
+    case Recovered::kUndone:
+      err({"an earlier split into {0} was stopped: undid it, the folder is as before",
+           "之前向 {0} 进行的分割被中断：已将它撤销，文件夹恢复原样"},
+          {context.folder});
+      break;
+  }
+  bool undone = false;
+  switch (result.ending) {
+    case Ending::kDone: {
+      if (result.pieces_written == 0 && context.header_lines > 0) {
+        lines.out.push_back(Fill(language,
+                                 {"no lines in {0} beyond the header line: nothing written",
+                                  "{0} 里除了表头没有别的行：什么也没有写入",
+                                  "no lines in {0} beyond the {1} header lines: nothing written"},
+                                 {context.input, Number(context.header_lines)},
+                                 context.header_lines));
+      } else if (result.pieces_written == 0) {
+        lines.out.push_back(
+            Fill(language, {"no lines in {0}: nothing written", "{0} 里没有任何行：什么也没有写入"},
+                 {context.input}));
+      } else {
+        lines.out.push_back(
+            Fill(language,
+                 {"1 piece of {1} written to {2} ({3})", "已向 {2} 写入 {0} 个文件，{1}（{3}）",
+                  "{0} pieces of {1} written to {2} ({3})"},
+                 {Number(result.pieces_written), Limits(language, context), context.folder,
+                  PieceRange(context, 1, static_cast<std::uint64_t>(result.pieces_written))},
+                 result.pieces_written));
+      }
+      for (const KeptOriginal& kept : result.kept_originals) {
+        err({"the original {0} is kept as {1}", "原来的 {0} 已另存为 {1}"},
+            {ConsoleText(kept.piece.filename()), ConsoleText(kept.kept.filename())});
+      }
+      break;
+    }
+    case Ending::kRecoveryFailed:
+      err({"an earlier split into {0} was stopped and cannot be finished: {1}; nothing split",
+           "之前向 {0} 进行的分割被中断，无法完成：{1}；这次没有分割"},
+          {context.folder, reason()});
+      break;
+    case Ending::kFolderBusy:
+      err({"another split is writing into {0}: try again when it has finished",
+           "另一个分割正在向 {0} 写入：请等它完成后再试"},
+          {context.quoted_folder});
+      break;
+    case Ending::kFolderUnlockable:
+      err({"cannot lock {0} against another split: {1}; nothing written",
+           "无法锁定 {0} 以防另一个分割同时写入：{1}；什么也没有写入"},
+          {context.quoted_folder, reason()});
+      break;
+    case Ending::kDeviceName:
+      err({"the piece name {0} is a Windows device; nothing written",
+           "文件名 {0} 是 Windows 的设备名；什么也没有写入"},
+          {Quoted(result.path.filename())});
+      break;
+    case Ending::kNameTooLong:
+      err({"name too long for the file system: {0}; nothing written",
+           "文件名太长，文件系统不接受：{0}；什么也没有写入"},
+          {Quoted(result.path)});
+      break;
+    case Ending::kHeaderTooLong:
+      err({"the header of {0} is longer than {1} bytes: is it a text with CR LF line ends? "
+           "Nothing written",
+           "{0} 的表头超过 {1} 个字节：它的换行是 CR LF 吗？什么也没有写入"},
+          {context.input, Number(static_cast<std::uint64_t>(kMaxHeaderBytes))});
+      break;
+    case Ending::kInputUnreadable:
+    case Ending::kInputChanged:
+      err({"cannot read {0}: {1}", "无法读取 {0}：{1}"}, {context.input, reason()});
+      undone = true;
+      break;
+    case Ending::kCancelled:
+      if (stdout_reason != nullptr) {
+        lines.err.push_back(
+            Words(language, Said::kStdoutFailed, ReasonWords(language, *stdout_reason)));
+      } else {
+        err({"interrupted", "已中断"}, {});
+      }
+      undone = true;
+      break;
+    case Ending::kPiecesFailed: {
+      for (const PieceFailure& failure : result.first_failures) {
+        err({"cannot write {0}: {1}", "无法写入 {0}：{1}"},
+            {Quoted(failure.path), ReasonWords(language, failure.reason)});
+      }
+      const auto unlisted =
+          result.pieces_failed - static_cast<std::int64_t>(result.first_failures.size());
+      if (unlisted > 0) {
+        err({"… and 1 more piece not written", "……另有 {0} 个文件未能写入",
+             "… and {0} more pieces not written"},
+            {Number(unlisted)}, unlisted);
+      }
+      undone = true;
+      break;
+    }
+    case Ending::kFailed:
+      lines.err.push_back(reason());
+      undone = true;
+      break;
+    case Ending::kCommitStopped:
+      err({"the pieces could not all be put in place: {0}; the next split into {1} finishes it",
+           "分割的文件没能全部放好：{0}；下一次向 {1} 分割时会完成"},
+          {reason(), context.folder});
+      break;
+  }
+  if (undone) {
+    err({"nothing changed in {0}: the split was undone", "{0} 里没有任何改动：分割已撤销"},
+        {context.folder});
+  }
+  for (const Note& note : result.notes)
+    lines.err.push_back(Words(language, Said::kNotePrefix) + NoteWords(language, note, context));
+  return lines;
+}
+
+std::string HelpText(Language language) {
+  NativePath dir("DIR");
+  std::string first = ConsoleText(PiecePath(dir, 1));
+  std::string second = ConsoleText(PiecePath(dir, 2));
+  std::string stem = ConsoleText(NativePath(DefaultStem()));
+#ifdef _WIN32
+  const char* help_option = "  -h, --help, /?          ";
+#else
+  const char* help_option = "  -h, --help              ";
+#endif
+  // No line is wider than 79 columns (a Chinese character takes two), so that none wraps in an
+  // 80-column console.
+  if (language == Language::kChinese) {
+    return Fill(language,
+                {"",
+                 "用法：vevidav-split [选项]... FILE\n"
+                 "把 FILE（以 CR LF 换行的文本）分割成每个 LINES 行的若干文件：\n"
+                 "  {0}, {1}, ...\n"
+                 "同名的文件会被替换；字节原样复制。\n"
+                 "FILE 为 - 时读取标准输入。\n"
+                 "\n"
+                 "  -n, --lines=LINES       每个文件的行数，1 到 2147483647，只用数字\n"
+                 "                          （默认 {2}）\n"
+                 "  -C, --max-bytes=SIZE    每个文件最多 SIZE 个字节，每行连同它的 CR LF 计算，\n"
+                 "                          表头也算在内；数字后可加 K、M 或 G，表示 KiB、MiB、\n"
+                 "                          GiB。没有 -n 时就没有行数限制；有 -n 时，先达到的\n"
+                 "                          限制结束一个文件。单独一行也放不下时，它自成一个\n"
+                 "                          文件\n"
+                 "  -d, --output-dir=DIR    存放分割文件的文件夹（默认：当前文件夹）\n"
+                 "      --header[=H]        前 H 行（默认 1）是表头，每个文件都以它开头，-n\n"
+                 "                          计算表头之后的行；不超过 H 行的文本什么也不写\n"
+                 "      --encoding=ENC      怎样找换行：cp936（也可写 gbk、ansi；默认）不把\n"
+                 "                          双字节字符里的 CR LF 当作换行，utf-8（也可写\n"
+                 "                          bytes）把每个 CR LF 都当作换行\n"
+                 "      --stem=TEXT         文件名为 TEXT1.txt、TEXT2.txt ...（默认 {3}）；\n"
+                 "                          TEXT 不能含路径分隔符：文件夹由 -d 给出\n"
+                 "      --verbose           每写完一个文件，打印它的路径、行数和字节数，用\n"
+                 "                          制表符分隔\n"
+                 "{4}显示本帮助并退出\n"
+                 "      --version           显示版本并退出\n"
+                 "\n"
+                 "文本在文件的第一个空字节处结束。完整的文件最后一行之后没有换行；较短的最后\n"
+                 "一个文件每行之后都有 CR LF。\n"
+                 "\n"
+                 "分割要么整个完成，要么什么也不改：所有文件在最后一起放到位；在那之前，无论\n"
+                 "是什么让分割停下（出错、Ctrl+C、被杀死、断电），下一次向该文件夹分割开始时，\n"
+                 "文件夹都会恢复原样。\n"
+                 "\n"
+                 "退出状态：0 所有文件都已写入；1 没有任何改动（文件无法读取、某个文件无法\n"
+                 "写入……）；2 命令行有误；130 被中断，没有任何改动。\n"},
+                {first, second, std::to_string(kDefaultLines), stem, help_option});
+  }
+  return "Usage: vevidav-split [OPTION]... FILE\n"
+         "Split FILE, a text with CR LF line ends, into pieces of LINES lines each:\n"
+         "  " +
+         first + ", " + second +
+         ", ...\n"
+         "Files of those names are replaced; the bytes are copied unchanged.\n"
+         "With FILE -, read standard input.\n"
+         "\n"
+         "  -n, --lines=LINES       lines per piece, 1 to 2147483647, digits only\n"
+         "                          (default " +
+         std::to_string(kDefaultLines) +
+         ")\n"
+         "  -C, --max-bytes=SIZE    at most SIZE bytes per piece, each line counted with\n"
+         "                          its CR LF, the header included; K, M or G after the\n"
+         "                          number for KiB, MiB, GiB. Without -n there is then no\n"
+         "                          line limit; with -n, the first limit reached ends the\n"
+         "                          piece. A line that cannot fit alone gets a piece of\n"
+         "                          its own\n"
+         "  -d, --output-dir=DIR    the folder for the pieces (default: the current\n"
+         "                          folder)\n"
+         "      --header[=H]        the first H lines (default 1) are a header that\n"
+         "                          starts every piece, -n counting the lines after it;\n"
+         "                          a text of H lines or fewer writes nothing\n"
+         "      --encoding=ENC      how line ends are found: cp936 (also gbk, ansi; the\n"
+         "                          default) takes no CR LF inside a double-byte\n"
+         "                          character, utf-8 (also bytes) takes every CR LF\n"
+         "      --stem=TEXT         name the pieces TEXT1.txt, TEXT2.txt, ... (default\n"
+         "                          " +
+         stem +
+         "); TEXT holds no path separator: the folder\n"
+         "                          is -d's\n"
+         "      --verbose           as each piece is finished, print its path, lines and\n"
+         "                          bytes, separated by tabs\n" +
+         help_option +
+         "show this help and exit\n"
+         "      --version           show the version and exit\n"
+         "\n"
+         "The text ends at the file's first zero byte. A full piece has no line end after\n"
+         "its last line; a shorter last piece has CR LF after every line.\n"
+         "\n"
+         "A split is whole or not at all: the pieces are put in place together at the\n"
+         "end, and whatever stops the split before (an error, Ctrl+C, a kill, a power\n"
+         "cut), the folder is as it was once the next split into it starts.\n"
+         "\n"
+         "Exit status: 0 all pieces written; 1 nothing changed (the file could not be\n"
+         "read, a piece could not be written, ...); 2 the command line is wrong;\n"
+         "130 interrupted, nothing changed.\n";
+}
+
+}  // namespace vevidav::cli
