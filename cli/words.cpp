@@ -37,7 +37,9 @@ std::string FromUtf8(std::string_view utf8) {
       std::strcmp(charset, "ANSI_X3.4-1968") == 0)
     return std::string(utf8);
   iconv_t convert = iconv_open(charset, "UTF-8");
-  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  // iconv_open's failure value is (iconv_t)-1.
+  if (convert == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
+    return std::string(utf8);
   std::string out(utf8.size() * 2 + 16, '\0');
   char* in = const_cast<char*>(utf8.data());
   std::size_t in_left = utf8.size();

@@ -23,6 +23,7 @@ std::string Shown(const std::string& utf8) {
 
 ProcessResult Split(const std::vector<std::string>& args, const std::string& input = {}) {
   std::vector<Argument> arguments;
+  arguments.reserve(args.size());
   for (const std::string& arg : args) arguments.push_back(testing::Arg(arg));
   return testing::RunWithArgs(testing::SplitProgram(), arguments, input);
 }

@@ -107,6 +107,8 @@ TEST_P(WordsTest, TellsEachKindInBothLanguages) {
 const std::string kUndone = "nothing changed in /out: the split was undone";
 const std::string kUndoneZh = "/out 里没有任何改动：分割已撤销";
 
+// Long expected lines are written in two literals each.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, WordsTest,
     ::testing::Values(
@@ -246,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"分割的文件没能全部放好：分割的文件无法写入；下一次向 /out 分割时会完成"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 // The reasons of our own; the system's come from the system (below, through the program).
 TEST(ReasonWords, EveryKindOfOurOwnInBothLanguages) {
@@ -312,11 +315,9 @@ TEST(HelpText, FitsAConsoleInBothLanguages) {
       std::size_t columns = 0;
       for (std::size_t i = 0; i < wide_line.size(); ++i) {
         const auto c = static_cast<unsigned char>(wide_line[i]);
-        if (c < 0x80) {
-          ++columns;
-        } else if (c >= 0xE0) {
+        if (c >= 0xE0) {
           columns += 2;  // the three-byte characters here are all wide (CJK, full-width marks)
-        } else if (c >= 0xC0) {
+        } else if (c < 0x80 || c >= 0xC0) {
           ++columns;
         }
       }

@@ -126,15 +126,23 @@ SplitResult PiecesFailed(std::int64_t failed) {
   SplitResult result;
   result.End(Ending::kPiecesFailed);
   result.pieces_failed = failed;
-  for (std::int64_t k = 1; k <= failed && k <= 10; ++k)
-    result.first_failures.push_back(
-        {NativePath("f" + std::to_string(k)), {Reason::Kind::kReadOnly, 0, {}}});
+  for (std::int64_t k = 1; k <= failed && k <= 10; ++k) {
+    // Appended, not "f" + ...: that trips a false -Wrestrict in GCC 12 at -O3.
+    std::string name = "f";
+    name += std::to_string(k);
+    result.first_failures.push_back({NativePath(name), {Reason::Kind::kReadOnly, 0, {}}});
+  }
   return result;
 }
 
 std::string Listed(int count) {
   std::string lines;
-  for (int k = 1; k <= count; ++k) lines += "\r\nf" + std::to_string(k) + kColon + kReadOnlyWords;
+  for (int k = 1; k <= count; ++k) {
+    lines += "\r\nf";
+    lines += std::to_string(k);
+    lines += kColon;
+    lines += kReadOnlyWords;
+  }
   return lines;
 }
 
@@ -154,7 +162,7 @@ TEST_P(DescribeSplitTest, SaysWhatHappened) {
 }
 
 // The first cause ends the split: a later one is not told.
-SplitResult InputFailed(SplitResult result) {
+SplitResult InputFailed(const SplitResult& result) {
   SplitResult failed;
   failed.End(Ending::kInputUnreadable, {Reason::Kind::kNoMemory, 0, {}});
   failed.End(result.ending, result.reason);
