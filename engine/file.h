@@ -28,6 +28,10 @@ struct FileHandleTraits {
 };
 using UniqueFile = UniqueHandle<FileHandleTraits>;
 
+// Writes all of it, or gives false with the system's error code (a short write is a failure).
+// Each half's own; the portable parts of the file layer are written over it once.
+bool WriteAll(FileHandleTraits::Handle file, const char* data, std::size_t size, int* error);
+
 // A path as the file system takes it: UTF-16 on Windows, bytes (UTF-8) elsewhere.
 using NativePath = std::filesystem::path;
 
@@ -83,6 +87,9 @@ class InputFile {
  private:
   // Takes `file` if it is no folder, with its size and identity.
   bool Take(UniqueFile file, Reason* reason);
+  // Standard input given as a file that had been read up to `at` already: reading goes on from
+  // there, so the size counts from there, and the bytes before are in no piece.
+  void ReadingStartsAt(std::uint64_t at);
 
   UniqueFile file_;
   std::uint64_t size_ = 0;

@@ -43,7 +43,9 @@ std::int64_t ReadFully(int fd, char* buffer, std::size_t size, int* error) {
   return static_cast<std::int64_t>(done);
 }
 
-bool WriteFully(int fd, const char* data, std::size_t size, int* error) {
+}  // namespace
+
+bool WriteAll(int fd, const char* data, std::size_t size, int* error) {
   while (size > 0) {
     ssize_t put = ::write(fd, data, std::min(size, kMaxTransfer));
     if (put < 0) {
@@ -57,6 +59,8 @@ bool WriteFully(int fd, const char* data, std::size_t size, int* error) {
   }
   return true;
 }
+
+namespace {
 
 bool CloseFd(int fd, int* error) {
   // After an interrupted close the descriptor is gone on Linux: do not retry.
@@ -106,7 +110,7 @@ bool WriteWholeFile(const Text& path, std::initializer_list<std::span<const char
   int error = 0;
   for (std::span<const char> buffer : buffers) {
     if (buffer.empty()) continue;
-    if (!WriteFully(file.get(), buffer.data(), buffer.size(), &error)) return false;
+    if (!WriteAll(file.get(), buffer.data(), buffer.size(), &error)) return false;
   }
   return CloseFd(file.release(), &error);
 }
@@ -165,10 +169,7 @@ bool InputFile::OpenStandardInput(Reason* reason) {
   if (!Take(std::move(file), reason)) return false;
   // A file given with < may have been read in part already; the copy reads on from there.
   off_t at = ::lseek(file_.get(), 0, SEEK_CUR);
-  if (at > 0 && has_identity_) {
-    size_ -= std::min(size_, static_cast<std::uint64_t>(at));
-    partly_read_ = true;
-  }
+  if (at > 0) ReadingStartsAt(static_cast<std::uint64_t>(at));
   return true;
 }
 
@@ -210,13 +211,6 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size, Reason* reason) {
       return -1;
     }
   }
-}
-
-void InputFile::Close() {
-  file_.reset();
-  size_ = 0;
-  has_identity_ = false;
-  partly_read_ = false;
 }
 
 namespace {
@@ -275,13 +269,6 @@ OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool /*shared*
   }
   file_ = std::move(file);
   return Created::kCreated;
-}
-
-bool OutputFile::Write(const char* data, std::size_t size, Reason* reason) {
-  int error = 0;
-  if (WriteFully(file_.get(), data, size, &error)) return true;
-  *reason = SystemReason(error);
-  return false;
 }
 
 bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, Reason* reason) {

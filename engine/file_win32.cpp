@@ -15,13 +15,14 @@ namespace {
 // ReadFile and WriteFile count in DWORDs; larger transfers go in pieces of this size.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
-// Writes all of it; a short count is a failure (the file keeps what was written).
-bool WriteFully(HANDLE file, const char* data, std::size_t size, DWORD* error) {
+}  // namespace
+
+bool WriteAll(HANDLE file, const char* data, std::size_t size, int* error) {
   while (size > 0) {
     DWORD ask = static_cast<DWORD>(std::min(size, kMaxTransfer));
     DWORD put = 0;
     if (!WriteFile(file, data, ask, &put, nullptr)) {
-      *error = GetLastError();
+      *error = static_cast<int>(GetLastError());
       return false;
     }
     if (put < ask) {
@@ -33,6 +34,8 @@ bool WriteFully(HANDLE file, const char* data, std::size_t size, DWORD* error) {
   }
   return true;
 }
+
+namespace {
 
 std::wstring ModuleFileNameW() {
   std::wstring name(MAX_PATH, L'\0');
@@ -113,10 +116,10 @@ bool WriteWholeFile(const Text& path, std::initializer_list<std::span<const char
   UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
-  DWORD error = 0;
+  int error = 0;
   for (std::span<const char> buffer : buffers) {
     if (buffer.empty()) continue;
-    if (!WriteFully(file.get(), buffer.data(), buffer.size(), &error)) return false;
+    if (!WriteAll(file.get(), buffer.data(), buffer.size(), &error)) return false;
   }
   return CloseHandle(file.release()) != FALSE;
 }
@@ -187,10 +190,8 @@ bool InputFile::OpenStandardInput(Reason* reason) {
   if (!Take(std::move(file), reason)) return false;
   // A file given with < may have been read in part already; the copy reads on from there.
   LARGE_INTEGER at{};
-  if (SetFilePointerEx(file_.get(), LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart > 0) {
-    size_ -= std::min(size_, static_cast<std::uint64_t>(at.QuadPart));
-    partly_read_ = true;
-  }
+  if (SetFilePointerEx(file_.get(), LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart > 0)
+    ReadingStartsAt(static_cast<std::uint64_t>(at.QuadPart));
   return true;
 }
 
@@ -245,13 +246,6 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size, Reason* reason) {
     return -1;
   }
   return got;
-}
-
-void InputFile::Close() {
-  file_.reset();
-  size_ = 0;
-  has_identity_ = false;
-  partly_read_ = false;
 }
 
 ExistingFile InspectExisting(const NativePath& path, const FileIdentity* input) {
@@ -316,13 +310,6 @@ OutputFile::Created OutputFile::CreateNew(const NativePath& path, bool shared, R
     return Created::kExists;
   *reason = SystemReason(static_cast<int>(error));
   return Created::kFailed;
-}
-
-bool OutputFile::Write(const char* data, std::size_t size, Reason* reason) {
-  DWORD error = 0;
-  if (WriteFully(file_.get(), data, size, &error)) return true;
-  *reason = SystemReason(static_cast<int>(error));
-  return false;
 }
 
 bool OutputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size, Reason* reason) {
