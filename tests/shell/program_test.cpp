@@ -264,8 +264,44 @@ TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
        (at = manifest.find("processorArchitecture=" + arch, at)) != std::string::npos; ++at)
     ++named;
   EXPECT_EQ(named, 2u) << manifest;
-  EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
-  EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);
+}
+
+// What the manifest asks of Windows, read back by the system's own manifest parser from the
+// built exe: the user's own rights (no elevation, no VirtualStore), Windows 7 to 11, and
+// system-wide DPI awareness.
+TEST(ProgramTest, ManifestAsksForTheUsersRightsWindows7To11AndDpiAwareness) {
+  NativePath program = BuiltProgram();
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = program.c_str();
+  request.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE context = CreateActCtxW(&request);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE);
+  wchar_t value[64] = {};
+  SIZE_T written = 0;
+  EXPECT_TRUE(QueryActCtxSettingsW(0, context, nullptr, L"dpiAware", value, 64, &written));
+  EXPECT_EQ(std::wstring(value), L"true");
+
+  // The run level and the supported systems as the manifest's text has them (Wine's parser keeps
+  // neither where a test can ask for it).
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                       SizeofResource(module, found));
+  FreeLibrary(module);
+  ReleaseActCtx(context);
+  EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+            std::string::npos);
+  for (const char* system : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a",    // Windows 7
+                             "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",    // 8
+                             "1f676c76-80e1-4239-95bb-83d0f6d0da78",    // 8.1
+                             "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})  // 10 and 11
+    EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + system + "}\"/>"),
+              std::string::npos)
+        << system;
 }
 
 // Both programs' version blocks: the numbers, an English block and a Chinese one (language 0804,
