@@ -28,6 +28,15 @@ int LineHeight(HWND control, HFONT font) {
 
 bool KeyDown(int key) { return GetKeyState(key) < 0; }
 
+// The system's DPI, which the manifest's system awareness lets the program see as it is: 96 at
+// 100 %, 144 at 150 %.
+int SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDescribedDpi;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowDescription& description, WindowContext context)
@@ -55,19 +64,20 @@ std::unique_ptr<MainWindow> MainWindow::Create(const WindowDescription& descript
   if (!registered) return nullptr;
 
   std::unique_ptr<MainWindow> window(new MainWindow(description, std::move(context)));
+  window->dpi_ = SystemDpi();
+  const int width = window->Scaled(description.width);
+  const int height = window->Scaled(description.height);
   // Centred on the primary screen; the stored place is not used.
-  int left = (GetSystemMetrics(SM_CXSCREEN) - description.width) / 2;
-  int top = (GetSystemMetrics(SM_CYSCREEN) - description.height) / 2;
+  int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   HWND hwnd = CreateWindowExA(description.ex_style, kMainWindowClass, description.title,
-                              description.style, left, top, description.width, description.height,
-                              window->context_.owner, nullptr, Module(), window.get());
+                              description.style, left, top, width, height, window->context_.owner,
+                              nullptr, Module(), window.get());
   if (!hwnd) return nullptr;
   RECT outer;
   GetWindowRect(hwnd, &outer);
-  if (outer.right - outer.left != description.width ||
-      outer.bottom - outer.top != description.height)
-    SetWindowPos(hwnd, nullptr, left, top, description.width, description.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  if (outer.right - outer.left != width || outer.bottom - outer.top != height)
+    SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (description.icon_id) {
     // The icon holds an image for each size the system uses: the large and the small icon each
     // take their own, unscaled.
@@ -140,9 +150,10 @@ HWND MainWindow::CreateControl(const ControlDescription& control, int id) {
     default:
       return nullptr;
   }
-  HWND hwnd = CreateWindowExA(0, window_class, control.text, control.style, control.left,
-                              control.top, control.width, control.height, hwnd_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Module(), nullptr);
+  HWND hwnd = CreateWindowExA(0, window_class, control.text, control.style, Scaled(control.left),
+                              Scaled(control.top), Scaled(control.width), Scaled(control.height),
+                              hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Module(),
+                              nullptr);
   if (!hwnd) return nullptr;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 
@@ -153,8 +164,8 @@ HWND MainWindow::CreateControl(const ControlDescription& control, int id) {
       if (!(control.style & ES_MULTILINE)) {
         // Never lower than a line of its font and the edges.
         int least = LineHeight(hwnd, GuiFont()) + 2 * GetSystemMetrics(SM_CYEDGE);
-        if (control.height < least)
-          SetWindowPos(hwnd, nullptr, 0, 0, control.width, least,
+        if (Scaled(control.height) < least)
+          SetWindowPos(hwnd, nullptr, 0, 0, Scaled(control.width), least,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       break;
@@ -247,7 +258,7 @@ void MainWindow::OnPaint() {
     // One attempt: the picture is part of the executable and does not change.
     picture_decoded_ = true;
     if (description_.picture_id)
-      picture_ = DecodePictureResource(Module(), description_.picture_id);
+      picture_ = DecodePictureResource(Module(), description_.picture_id, dpi_);
   }
   if (picture_) {
     RECT client;

@@ -37,6 +37,10 @@ class MainWindow {
 
   void Show() { ShowWindow(hwnd_, SW_SHOW); }
   HWND hwnd() const { return hwnd_; }
+  // The DPI the window is laid out for (the system's at its creation), and a length of its
+  // description, given at 96 DPI, at that DPI.
+  int dpi() const { return dpi_; }
+  int Scaled(int length) const { return MulDiv(length, dpi_, kDescribedDpi); }
   const WindowDescription& description() const { return description_; }
   bool alive() const { return hwnd_ != nullptr; }
   // While a handler works on the window's thread (a split): the wait cursor over the window, and
@@ -77,6 +81,7 @@ class MainWindow {
   const WindowDescription& description_;
   WindowContext context_;
   HWND hwnd_ = nullptr;
+  int dpi_ = kDescribedDpi;
   MainWindowControls controls_;
   DropTarget drop_target_;
   CommonDlg open_dialog_;

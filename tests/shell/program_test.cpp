@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -226,6 +227,116 @@ TEST(ProgramTest, WindowAnswersAndShowsItsProgressWhileItSplits) {
   std::vector<NativePath> names = ListDir(folder.path());
   EXPECT_EQ(names.size(), 2u + 401u);  // the program, the input, the pieces
   EXPECT_EQ(std::filesystem::file_size(folder / L"实时库存401.txt"), 100u);
+}
+
+// ---- the window at the system's DPI
+
+// For its scope, programs started from now on see `dpi` as the system's DPI: Wine reads the
+// user's LogPixels setting at each program's start. The earlier setting (or its absence) is put
+// back at the end, so that no later test sees it.
+class DpiForNewPrograms {
+ public:
+  explicit DpiForNewPrograms(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+    DWORD size = sizeof earlier_;
+    had_value_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&earlier_), &size) == ERROR_SUCCESS;
+    set_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                          sizeof dpi) == ERROR_SUCCESS;
+  }
+  ~DpiForNewPrograms() { Restore(); }
+  DpiForNewPrograms(const DpiForNewPrograms&) = delete;
+  DpiForNewPrograms& operator=(const DpiForNewPrograms&) = delete;
+  bool set() const { return set_; }
+  void Restore() {
+    if (!key_) return;
+    if (had_value_) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&earlier_),
+                     sizeof earlier_);
+    } else {
+      RegDeleteValueW(key_, L"LogPixels");
+    }
+    RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD earlier_ = 0;
+  bool had_value_ = false;
+  bool set_ = false;
+};
+
+// The main window's outer size and each control's class and place in the client area.
+struct WindowShape {
+  int width = 0, height = 0;
+  std::vector<std::pair<std::string, RECT>> controls;
+};
+
+WindowShape ShapeOf(HWND window) {
+  WindowShape shape;
+  RECT outer;
+  GetWindowRect(window, &outer);
+  shape.width = outer.right - outer.left;
+  shape.height = outer.bottom - outer.top;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+    shape.controls.emplace_back(WindowClass(child), place);
+  }
+  return shape;
+}
+
+// The window of a copy of the program started while the system's DPI is `dpi`.
+WindowShape ShapeAtDpi(DWORD dpi) {
+  TempDir folder;
+  DpiForNewPrograms setting(dpi);
+  EXPECT_TRUE(setting.set());
+  bool found = false;
+  WindowShape shape;
+  RunProgramIn(
+      folder,
+      [&](HWND window, DWORD) {
+        setting.Restore();  // the program has read it
+        shape = ShapeOf(window);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      },
+      &found);
+  EXPECT_TRUE(found) << dpi << " DPI";
+  return shape;
+}
+
+// At 150 % the window is the 100 % window made 1.5 times as large: its outer size and every
+// control's place and size, within the pixel that rounding takes. Two sizes are the system's: the
+// status bar spans the client area (whose frame the system draws) at the bottom, and the line
+// count box's closed height comes from its font; both grow with the system's font.
+TEST(ProgramTest, At144DpiTheWindowAndEveryControlAreOneAndAHalfTimesTheirSizeAt96) {
+  const WindowShape normal = ShapeAtDpi(96), large = ShapeAtDpi(144);
+  EXPECT_EQ(normal.width, 466);
+  EXPECT_EQ(normal.height, 271);
+  auto one_and_a_half = [](int at_144, int at_96) { return std::abs(2 * at_144 - 3 * at_96) <= 2; };
+  EXPECT_PRED2(one_and_a_half, large.width, normal.width);
+  EXPECT_PRED2(one_and_a_half, large.height, normal.height);
+  ASSERT_EQ(large.controls.size(), normal.controls.size());
+  ASSERT_EQ(normal.controls.size(), 8u);
+  for (std::size_t i = 0; i < normal.controls.size(); ++i) {
+    const auto& [name, at_96] = normal.controls[i];
+    const RECT& at_144 = large.controls[i].second;
+    EXPECT_EQ(large.controls[i].first, name);
+    const bool status_bar = name == "msctls_statusbar32", combo = name == "ComboBox";
+    EXPECT_PRED2(one_and_a_half, at_144.left, at_96.left) << name;
+    if (!status_bar) {
+      EXPECT_PRED2(one_and_a_half, at_144.top, at_96.top) << name;
+      EXPECT_PRED2(one_and_a_half, at_144.right - at_144.left, at_96.right - at_96.left) << name;
+    }
+    if (!status_bar && !combo) {
+      EXPECT_PRED2(one_and_a_half, at_144.bottom - at_144.top, at_96.bottom - at_96.top) << name;
+    } else {
+      EXPECT_GT(at_144.bottom - at_144.top, at_96.bottom - at_96.top) << name;
+    }
+  }
 }
 
 // ---- the executable's manifest and version

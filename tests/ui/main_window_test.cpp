@@ -14,6 +14,7 @@
 
 #include "resources/resource_ids.h"
 #include "tests/ui/ui_testing.h"
+#include "ui/picture.h"
 #include "ui/window_description.h"
 
 namespace vevidav::testing {
@@ -348,6 +349,23 @@ TEST_F(MainWindowSettingsTest, BackgroundShowsThePictureLeftPinkRightBlue) {
   ReleaseDC(window_->hwnd(), dc);
   EXPECT_GT(GetRValue(left), GetBValue(left) + 20) << std::hex << left;
   EXPECT_GT(GetBValue(right), GetRValue(right) + 20) << std::hex << right;
+}
+
+// The picture is drawn for 96 DPI; at any other it is scaled with the window, so that one copy
+// covers the client area as it does at 96 DPI.
+TEST(PictureTest, DecodedAtTheWindowsDpiIsScaledByIt) {
+  OleInitialize(nullptr);
+  struct {
+    int dpi, width, height;
+  } const cases[] = {{96, 533, 300}, {120, 666, 375}, {144, 800, 450}, {192, 1066, 600}};
+  for (const auto& c : cases) {
+    std::optional<ui::Picture> picture =
+        ui::DecodePictureResource(GetModuleHandleA(nullptr), IDR_BACKGROUND, c.dpi);
+    ASSERT_TRUE(picture) << c.dpi;
+    EXPECT_EQ(picture->width, c.width) << c.dpi;
+    EXPECT_EQ(picture->height, c.height) << c.dpi;
+  }
+  OleUninitialize();
 }
 
 TEST_F(MainWindowSettingsTest, BackgroundIsButtonFaceWhenThePictureCannotBeDecoded) {
