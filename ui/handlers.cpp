@@ -17,6 +17,12 @@ constexpr char kNotTxt[] = "\xC4\xFA\xD1\xA1\xD4\xF1\xB5\xC4\xB2\xBB\xCA\xC7txt\
 // 文本文档(*.txt)|*.txt|
 constexpr char kTxtFilter[] = "\xCE\xC4\xB1\xBE\xCE\xC4\xB5\xB5(*.txt)|*.txt|";
 
+// A warning of the window's; when it closes, the window is in front again.
+void Warn(MainWindow& window, const char* message) {
+  ShowMessage(message, kStyleExclamation);
+  window.ComeToFront();
+}
+
 }  // namespace
 
 bool PassesTxtTest(const Text& name) {
@@ -34,8 +40,12 @@ void MainWindowDestroying(MainWindow& window) { window.拖放对象().Unregister
 void SplitClicked(MainWindow& window) {
   Text path = window.编辑框_文件路径().GetText();
   Text count = window.组合框_分割行数().GetText();
-  SplitProgress progress(window);
-  SplitCommand(path, count, progress.Watch());
+  {
+    SplitProgress progress(window);
+    SplitCommand(path, count, progress.Watch());
+  }
+  // The split ends with its box, whatever happened.
+  window.ComeToFront();
 }
 
 void SelectFileClicked(MainWindow& window) {
@@ -48,7 +58,7 @@ void SelectFileClicked(MainWindow& window) {
   if (!dialog.Open()) return;
   window.SelectedPath() = dialog.FileName();
   if (!PassesTxtTest(window.SelectedPath())) {
-    ShowMessage(kNotTxt, kStyleExclamation);
+    Warn(window, kNotTxt);
     return;
   }
   window.编辑框_文件路径().SetText(window.SelectedPath());
@@ -56,7 +66,7 @@ void SelectFileClicked(MainWindow& window) {
 
 void FilesDropped(MainWindow& window, const Text& dropped) {
   if (!PassesTxtTest(dropped)) {
-    ShowMessage(kNotTxt, kStyleExclamation);
+    Warn(window, kNotTxt);
     return;
   }
   window.SelectedPath() = dropped;

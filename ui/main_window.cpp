@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kMainWindowClass[] = "VevidavMainWindow";
 constexpr int kFirstControlId = 100;
+// Posted by a drop: run the drop's handler.
+constexpr UINT kDroppedMessage = WM_APP + 1;
 
 HMODULE Module() { return GetModuleHandleA(nullptr); }
 
@@ -112,9 +114,15 @@ bool MainWindow::CreateControls() {
         drop_target_.accept_html = control.accept_html;
         drop_target_.accept_url = control.accept_url;
         drop_target_.accept_files = control.accept_files;
+        drop_target_.taking = [this] { return TakesDrops(); };
         if (control.on_files_dropped) {
-          drop_target_.files_dropped = [this, handler = control.on_files_dropped](const Text& t) {
-            RunHandler([&] { handler(*this, t); });
+          // The program that started the drag (Explorer) waits until the drop returns, so the
+          // handler, and any box it shows, runs later from the window's queue. A later drop
+          // before then replaces the earlier one, as it would in the path box.
+          on_files_dropped_ = control.on_files_dropped;
+          drop_target_.files_dropped = [this](const Text& dropped) {
+            if (!dropped_) PostMessageA(hwnd_, kDroppedMessage, 0, 0);
+            dropped_ = dropped;
           };
         }
         break;
@@ -248,6 +256,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
+    case kDroppedMessage:
+      OnDropped();
+      return 0;
   }
   return DefWindowProcA(hwnd_, message, wparam, lparam);
 }
@@ -303,6 +314,18 @@ void MainWindow::OnSetFocus() {
   if (target) SetFocus(target);
 }
 
+void MainWindow::OnDropped() {
+  if (!dropped_) return;
+  Text dropped = std::move(*dropped_);
+  dropped_.reset();
+  if (on_files_dropped_ && !RunHandler([&] { on_files_dropped_(*this, dropped); })) ComeToFront();
+}
+
+void MainWindow::ComeToFront() {
+  if (!hwnd_ || !IsWindowVisible(hwnd_) || IsIconic(hwnd_)) return;
+  SetForegroundWindow(hwnd_);
+}
+
 bool MainWindow::PreTranslateMessage(const MSG& message) {
   if (message.message != WM_KEYDOWN || !hwnd_) return false;
   if (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd)) return false;
@@ -354,7 +377,8 @@ HBRUSH MainWindow::BrushFor(COLORREF colour) {
 }
 
 void MainWindow::Raise(EventHandler handler) {
-  if (handler) RunHandler([&] { handler(*this); });
+  // The box that reports what escaped a handler is one of the window's boxes too.
+  if (handler && !RunHandler([&] { handler(*this); })) ComeToFront();
 }
 
 }  // namespace vevidav::ui

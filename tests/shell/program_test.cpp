@@ -142,6 +142,97 @@ TEST(ProgramTest, SplitButtonWritesThePiecesBesideTheProgram) {
   }
 }
 
+// Another program open beside Vevidav, as a clerk has Notepad or Explorer: Wine's Notepad, ended
+// at the end of the scope.
+class Notepad {
+ public:
+  Notepad() {
+    wchar_t command[] = L"notepad.exe";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process_))
+      return;
+    window_ = WaitForTopWindow(
+        process_.dwProcessId, [](HWND w) { return WindowClass(w) == "Notepad"; }, "Notepad");
+  }
+  ~Notepad() {
+    if (process_.hProcess) {
+      TerminateProcess(process_.hProcess, 0);
+      WaitForSingleObject(process_.hProcess, 10000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+  }
+  Notepad(const Notepad&) = delete;
+  Notepad& operator=(const Notepad&) = delete;
+  HWND window() const { return window_; }
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
+// Posts a key press to the focused control of `window`'s thread, as the keyboard would bring it.
+void PressKey(HWND window, WORD key) {
+  HWND focus = FocusOf(window);
+  PostMessageA(focus, WM_KEYDOWN, key, 1);
+  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+}
+
+// Waits, up to the deadline, until `holds`; false when it never does. Another process's state
+// is polled: nothing of ours signals it.
+bool Becomes(const std::function<bool()>& holds) {
+  auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Sleep(10);  // the poll's pace, not a synchronisation: the deadline bounds the wait
+  }
+  return true;
+}
+
+// The message box has no owner, so when it closes the system activates the next window, which
+// is another program's. The window takes the activation back, with the focus where it was, so
+// that the clerk's next keys reach it.
+TEST(ProgramTest, AfterTheSplitsBoxTheWindowIsInFrontAgainWithTheFocusOnTheSplitButton) {
+  TempDir folder;
+  WriteBytes(folder / "stock.txt", "\xBF\xE2\xB4\xE6\r\n1\r\n2\r\n");  // 库存
+  std::string path = (folder / "stock.txt").string();
+  Notepad notepad;
+  ASSERT_NE(notepad.window(), nullptr);
+
+  bool found = false, in_front = false;
+  HWND foreground = nullptr, focus = nullptr, split_button = nullptr;
+  SeenBox done;
+  RunProgramIn(
+      folder,
+      [&](HWND window, DWORD pid) {
+        for (HWND edit = GetWindow(window, GW_CHILD); edit; edit = GetWindow(edit, GW_HWNDNEXT)) {
+          if (WindowClass(edit) == "Edit" && !(GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE))
+            SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        }
+        split_button = Child(window, "Button", "\xB7\xD6\xB8\xEE\xCE\xC4\xB1\xBE");  // 分割文本
+        // As the clerk: Tab from the path box to 分割文本, Space presses it.
+        PressKey(window, VK_TAB);
+        if (!Becomes([&] { return FocusOf(window) == split_button; })) return;
+        PressKey(window, VK_SPACE);
+        done = CloseMessageBox(pid, kInfoCaption);
+        in_front = Becomes([&] { return GetForegroundWindow() == window; });
+        foreground = GetForegroundWindow();
+        focus = FocusOf(window);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      },
+      &found);
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(done.found);
+  EXPECT_EQ(done.text, "\xB7\xD6\xB8\xEE\xCD\xEA\xB3\xC9");  // 分割完成
+  EXPECT_FALSE(done.has_owner);
+  EXPECT_TRUE(in_front) << "the foreground window is "
+                        << (foreground == notepad.window() ? "Notepad" : WindowClass(foreground));
+  EXPECT_EQ(focus, split_button);
+  EXPECT_TRUE(std::filesystem::exists(folder / L"实时库存1.txt"));
+}
+
 // A text of `lines` lines of 100 bytes each, written a block at a time.
 void WriteLines(const NativePath& path, int lines) {
   std::string line = "\xBF\xE2\xB4\xE6";  // 库存
