@@ -2,6 +2,7 @@
 
 #include "engine/message.h"
 #include "engine/split_command.h"
+#include "ui/list_check.h"
 #include "ui/split_progress.h"
 
 namespace vevidav::ui {
@@ -42,7 +43,17 @@ void SplitClicked(MainWindow& window) {
   Text count = window.组合框_分割行数().GetText();
   {
     SplitProgress progress(window);
-    SplitCommand(path, count, progress.Watch());
+    // A list the split would not cut as asked is refused before anything is written, in place
+    // of a 分割完成 that would not be true.
+    ListStart start = ListStart::kSplittable;
+    if (CompareText(path, Text()) != 0)
+      start = CheckListStart(PathFromText(path), KeepWindowsAlive);
+    if (start == ListStart::kSplittable) {
+      SplitCommand(path, count, progress.Watch());
+    } else {
+      progress.Finish();
+      ShowMessage(ListRefusal(start, path), kStyleExclamation);
+    }
   }
   // The split ends with its box, whatever happened.
   window.ComeToFront();

@@ -158,10 +158,10 @@ HWND MainWindow::CreateControl(const ControlDescription& control, int id) {
     default:
       return nullptr;
   }
-  HWND hwnd = CreateWindowExA(0, window_class, control.text, control.style, Scaled(control.left),
-                              Scaled(control.top), Scaled(control.width), Scaled(control.height),
-                              hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Module(),
-                              nullptr);
+  HWND hwnd =
+      CreateWindowExA(0, window_class, control.text, control.style, Scaled(control.left),
+                      Scaled(control.top), Scaled(control.width), Scaled(control.height), hwnd_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Module(), nullptr);
   if (!hwnd) return nullptr;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 

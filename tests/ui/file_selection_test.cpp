@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/message.h"
 #include "tests/support/support.h"
 #include "tests/ui/ui_testing.h"
 #include "ui/common_dlg.h"
-#include "engine/message.h"
 #include "ui/handlers.h"
 #include "ui/split_progress.h"
 

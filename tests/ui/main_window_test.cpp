@@ -454,7 +454,7 @@ TEST_F(KeyboardTest, EnterOnAFocusedButtonPressesNothing) {
     PostMessageA(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
     Pump(window_.get(), std::chrono::milliseconds(100));
   }
-  EXPECT_FALSE(watchdog.get());  // no open-file dialog
+  EXPECT_FALSE(watchdog.get());              // no open-file dialog
   EXPECT_TRUE(recorder.messages().empty());  // no split ran
   EXPECT_FALSE(gone_);
   for (ui::ControlSlot name : {&C::按钮_分割文本, &C::按钮_选择文本})
