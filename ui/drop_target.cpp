@@ -86,7 +86,7 @@ DWORD DropTarget::EffectFor(DWORD allowed) {
 HRESULT DropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   try {
     drag_accepted_ = Accepts(data);
-    if (effect) *effect = drag_accepted_ ? EffectFor(*effect) : DROPEFFECT_NONE;
+    if (effect) *effect = drag_accepted_ && Taking() ? EffectFor(*effect) : DROPEFFECT_NONE;
     return S_OK;
   } catch (...) {
     ReportEscapedException();
@@ -95,8 +95,15 @@ HRESULT DropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
 }
 
 HRESULT DropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
-  if (effect) *effect = drag_accepted_ ? EffectFor(*effect) : DROPEFFECT_NONE;
-  return S_OK;
+  try {
+    // Asked again at every move: a split may have started, or a box come up, since the drag came
+    // in.
+    if (effect) *effect = drag_accepted_ && Taking() ? EffectFor(*effect) : DROPEFFECT_NONE;
+    return S_OK;
+  } catch (...) {
+    ReportEscapedException();
+    return E_UNEXPECTED;
+  }
 }
 
 HRESULT DropTarget::DragLeave() {
@@ -106,7 +113,7 @@ HRESULT DropTarget::DragLeave() {
 
 HRESULT DropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   try {
-    bool accepted = drag_accepted_ && data;
+    bool accepted = drag_accepted_ && data && Taking();
     drag_accepted_ = false;
     if (effect) *effect = accepted ? EffectFor(*effect) : DROPEFFECT_NONE;
     if (!accepted || !accept_files) return S_OK;

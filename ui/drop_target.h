@@ -27,6 +27,9 @@ class DropTarget final : public IDropTarget {
   bool accept_url = false;    // "UniformResourceLocator"
   bool accept_files = false;  // CF_HDROP
   FilesDroppedHandler files_dropped;
+  // Whether drops are taken at this moment; when it says no, the drag is shown "no drop" and a
+  // drop does nothing. Empty: always.
+  std::function<bool()> taking;
 
   // Registers for `window`; false when already registered or when the system refuses.
   bool Register(HWND window);
@@ -48,6 +51,7 @@ class DropTarget final : public IDropTarget {
 
  private:
   bool Accepts(IDataObject* data) const;
+  bool Taking() const { return !taking || taking(); }
   static DWORD EffectFor(DWORD allowed);
 
   HWND window_ = nullptr;

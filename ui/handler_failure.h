@@ -14,14 +14,17 @@ void ReportEscapedException() noexcept;
 // failed after this call.
 void ForgetFailedAllocation() noexcept;
 
-// Runs a handler; what escapes it is reported.
+// Runs a handler; what escapes it is reported. False when something escaped and its box was
+// shown.
 template <class Body>
-void RunHandler(Body&& body) noexcept {
+bool RunHandler(Body&& body) noexcept {
   ForgetFailedAllocation();
   try {
     std::forward<Body>(body)();
+    return true;
   } catch (...) {
     ReportEscapedException();
+    return false;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/handlers.h"
 
 #include "engine/message.h"
+#include "ui/list_check.h"
 #include "ui/split_command.h"
 #include "ui/split_progress.h"
 
@@ -16,6 +17,12 @@ constexpr char kNotice[] =
 constexpr char kNotTxt[] = "\xC4\xFA\xD1\xA1\xD4\xF1\xB5\xC4\xB2\xBB\xCA\xC7txt\xCE\xC4\xB1\xBE";
 // 文本文档(*.txt)|*.txt|
 constexpr char kTxtFilter[] = "\xCE\xC4\xB1\xBE\xCE\xC4\xB5\xB5(*.txt)|*.txt|";
+
+// A warning of the window's; when it closes, the window is in front again.
+void Warn(MainWindow& window, const char* message) {
+  ShowMessage(message, kStyleExclamation);
+  window.ComeToFront();
+}
 
 }  // namespace
 
@@ -34,8 +41,22 @@ void MainWindowDestroying(MainWindow& window) { window.拖放对象().Unregister
 void SplitClicked(MainWindow& window) {
   Text path = window.编辑框_文件路径().GetText();
   Text count = window.组合框_分割行数().GetText();
-  SplitProgress progress(window);
-  SplitCommand(path, count, progress.Watch());
+  {
+    SplitProgress progress(window);
+    // A list the split would not cut as asked is refused before anything is written, in place
+    // of a 分割完成 that would not be true.
+    ListStart start = ListStart::kSplittable;
+    if (CompareText(path, Text()) != 0)
+      start = CheckListStart(PathFromText(path), KeepWindowsAlive);
+    if (start == ListStart::kSplittable) {
+      SplitCommand(path, count, progress.Watch());
+    } else {
+      progress.Finish();
+      ShowMessage(ListRefusal(start, path), kStyleExclamation);
+    }
+  }
+  // The split ends with its box, whatever happened.
+  window.ComeToFront();
 }
 
 void SelectFileClicked(MainWindow& window) {
@@ -48,7 +69,7 @@ void SelectFileClicked(MainWindow& window) {
   if (!dialog.Open()) return;
   window.SelectedPath() = dialog.FileName();
   if (!PassesTxtTest(window.SelectedPath())) {
-    ShowMessage(kNotTxt, kStyleExclamation);
+    Warn(window, kNotTxt);
     return;
   }
   window.编辑框_文件路径().SetText(window.SelectedPath());
@@ -56,7 +77,7 @@ void SelectFileClicked(MainWindow& window) {
 
 void FilesDropped(MainWindow& window, const Text& dropped) {
   if (!PassesTxtTest(dropped)) {
-    ShowMessage(kNotTxt, kStyleExclamation);
+    Warn(window, kNotTxt);
     return;
   }
   window.SelectedPath() = dropped;

@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kMainWindowClass[] = "VevidavMainWindow";
 constexpr int kFirstControlId = 100;
+// Posted by a drop: run the drop's handler.
+constexpr UINT kDroppedMessage = WM_APP + 1;
 
 HMODULE Module() { return GetModuleHandleA(nullptr); }
 
@@ -27,6 +29,15 @@ int LineHeight(HWND control, HFONT font) {
 }
 
 bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+// The system's DPI, which the manifest's system awareness lets the program see as it is: 96 at
+// 100 %, 144 at 150 %.
+int SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDescribedDpi;
+}
 
 }  // namespace
 
@@ -55,19 +66,20 @@ std::unique_ptr<MainWindow> MainWindow::Create(const WindowDescription& descript
   if (!registered) return nullptr;
 
   std::unique_ptr<MainWindow> window(new MainWindow(description, std::move(context)));
+  window->dpi_ = SystemDpi();
+  const int width = window->Scaled(description.width);
+  const int height = window->Scaled(description.height);
   // Centred on the primary screen; the stored place is not used.
-  int left = (GetSystemMetrics(SM_CXSCREEN) - description.width) / 2;
-  int top = (GetSystemMetrics(SM_CYSCREEN) - description.height) / 2;
+  int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   HWND hwnd = CreateWindowExA(description.ex_style, kMainWindowClass, description.title,
-                              description.style, left, top, description.width, description.height,
-                              window->context_.owner, nullptr, Module(), window.get());
+                              description.style, left, top, width, height, window->context_.owner,
+                              nullptr, Module(), window.get());
   if (!hwnd) return nullptr;
   RECT outer;
   GetWindowRect(hwnd, &outer);
-  if (outer.right - outer.left != description.width ||
-      outer.bottom - outer.top != description.height)
-    SetWindowPos(hwnd, nullptr, left, top, description.width, description.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  if (outer.right - outer.left != width || outer.bottom - outer.top != height)
+    SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (description.icon_id) {
     // The icon holds an image for each size the system uses: the large and the small icon each
     // take their own, unscaled.
@@ -102,9 +114,15 @@ bool MainWindow::CreateControls() {
         drop_target_.accept_html = control.accept_html;
         drop_target_.accept_url = control.accept_url;
         drop_target_.accept_files = control.accept_files;
+        drop_target_.taking = [this] { return TakesDrops(); };
         if (control.on_files_dropped) {
-          drop_target_.files_dropped = [this, handler = control.on_files_dropped](const Text& t) {
-            RunHandler([&] { handler(*this, t); });
+          // The program that started the drag (Explorer) waits until the drop returns, so the
+          // handler, and any box it shows, runs later from the window's queue. A later drop
+          // before then replaces the earlier one, as it would in the path box.
+          on_files_dropped_ = control.on_files_dropped;
+          drop_target_.files_dropped = [this](const Text& dropped) {
+            if (!dropped_) PostMessageA(hwnd_, kDroppedMessage, 0, 0);
+            dropped_ = dropped;
           };
         }
         break;
@@ -140,9 +158,10 @@ HWND MainWindow::CreateControl(const ControlDescription& control, int id) {
     default:
       return nullptr;
   }
-  HWND hwnd = CreateWindowExA(0, window_class, control.text, control.style, control.left,
-                              control.top, control.width, control.height, hwnd_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Module(), nullptr);
+  HWND hwnd =
+      CreateWindowExA(0, window_class, control.text, control.style, Scaled(control.left),
+                      Scaled(control.top), Scaled(control.width), Scaled(control.height), hwnd_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Module(), nullptr);
   if (!hwnd) return nullptr;
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
 
@@ -153,8 +172,8 @@ HWND MainWindow::CreateControl(const ControlDescription& control, int id) {
       if (!(control.style & ES_MULTILINE)) {
         // Never lower than a line of its font and the edges.
         int least = LineHeight(hwnd, GuiFont()) + 2 * GetSystemMetrics(SM_CYEDGE);
-        if (control.height < least)
-          SetWindowPos(hwnd, nullptr, 0, 0, control.width, least,
+        if (Scaled(control.height) < least)
+          SetWindowPos(hwnd, nullptr, 0, 0, Scaled(control.width), least,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       break;
@@ -237,6 +256,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
+    case kDroppedMessage:
+      OnDropped();
+      return 0;
   }
   return DefWindowProcA(hwnd_, message, wparam, lparam);
 }
@@ -247,7 +269,7 @@ void MainWindow::OnPaint() {
     // One attempt: the picture is part of the executable and does not change.
     picture_decoded_ = true;
     if (description_.picture_id)
-      picture_ = DecodePictureResource(Module(), description_.picture_id);
+      picture_ = DecodePictureResource(Module(), description_.picture_id, dpi_);
   }
   if (picture_) {
     RECT client;
@@ -290,6 +312,18 @@ void MainWindow::OnSetFocus() {
     target = description_.focus_cycle.empty() ? nullptr : controls_.*description_.focus_cycle[0];
   }
   if (target) SetFocus(target);
+}
+
+void MainWindow::OnDropped() {
+  if (!dropped_) return;
+  Text dropped = std::move(*dropped_);
+  dropped_.reset();
+  if (on_files_dropped_ && !RunHandler([&] { on_files_dropped_(*this, dropped); })) ComeToFront();
+}
+
+void MainWindow::ComeToFront() {
+  if (!hwnd_ || !IsWindowVisible(hwnd_) || IsIconic(hwnd_)) return;
+  SetForegroundWindow(hwnd_);
 }
 
 bool MainWindow::PreTranslateMessage(const MSG& message) {
@@ -343,7 +377,8 @@ HBRUSH MainWindow::BrushFor(COLORREF colour) {
 }
 
 void MainWindow::Raise(EventHandler handler) {
-  if (handler) RunHandler([&] { handler(*this); });
+  // The box that reports what escaped a handler is one of the window's boxes too.
+  if (handler && !RunHandler([&] { handler(*this); })) ComeToFront();
 }
 
 }  // namespace vevidav::ui

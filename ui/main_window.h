@@ -37,12 +37,24 @@ class MainWindow {
 
   void Show() { ShowWindow(hwnd_, SW_SHOW); }
   HWND hwnd() const { return hwnd_; }
+  // The DPI the window is laid out for (the system's at its creation), and a length of its
+  // description, given at 96 DPI, at that DPI.
+  int dpi() const { return dpi_; }
+  int Scaled(int length) const { return MulDiv(length, dpi_, kDescribedDpi); }
   const WindowDescription& description() const { return description_; }
   bool alive() const { return hwnd_ != nullptr; }
   // While a handler works on the window's thread (a split): the wait cursor over the window, and
   // no close and no button takes effect.
   void SetBusy(bool busy) { busy_ = busy; }
   bool busy() const { return busy_; }
+  // Call when a message box shown for the window has closed. The box has no owner, so the system
+  // gave the activation to the next window, often another program's, which would take the
+  // clerk's next keys: the window takes it back, and with it the focus where it was. Nothing while
+  // the window is hidden or minimised.
+  void ComeToFront();
+  // Whether a drop is taken now: not while a split runs, nor while a box or the open-file dialog
+  // is up (a task-modal box disables the window).
+  bool TakesDrops() const { return hwnd_ && !busy_ && IsWindowEnabled(hwnd_); }
 
   // The window's own key handling, before the control gets the message (Tab, Shift+Tab, Escape).
   // True when the message was taken.
@@ -68,6 +80,7 @@ class MainWindow {
   LRESULT OnControlColour(UINT message, HDC dc, HWND control);
   void OnActivate(WPARAM wparam);
   void OnSetFocus();
+  void OnDropped();
   void MoveFocus(int step);
   // The description of a visual control of this window, from the id it was created with.
   const ControlDescription* Described(HWND control) const;
@@ -77,6 +90,7 @@ class MainWindow {
   const WindowDescription& description_;
   WindowContext context_;
   HWND hwnd_ = nullptr;
+  int dpi_ = kDescribedDpi;
   MainWindowControls controls_;
   DropTarget drop_target_;
   CommonDlg open_dialog_;
@@ -88,6 +102,10 @@ class MainWindow {
   HWND focus_at_deactivation_ = nullptr;
   HFONT font_ = nullptr;
   bool busy_ = false;
+  // A drop taken and not yet handled: the handler runs from the window's queue, after the drop
+  // has returned to the program that started the drag.
+  std::optional<Text> dropped_;
+  TextEventHandler on_files_dropped_ = nullptr;
   Text own_selected_path_;  // when the context brings none
 };
 

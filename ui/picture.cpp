@@ -9,7 +9,7 @@ namespace vevidav::ui {
 
 using Microsoft::WRL::ComPtr;
 
-std::optional<Picture> DecodePictureResource(HMODULE module, int id) {
+std::optional<Picture> DecodePictureResource(HMODULE module, int id, int dpi) {
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
   if (!found) return std::nullopt;
   HGLOBAL loaded = LoadResource(module, found);
@@ -21,18 +21,33 @@ std::optional<Picture> DecodePictureResource(HMODULE module, int id) {
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICBitmapScaler> scaler;
   ComPtr<IWICFormatConverter> converter;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_PPV_ARGS(&factory))) ||
       FAILED(factory->CreateStream(&stream)) || FAILED(stream->InitializeFromMemory(bytes, size)) ||
       FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                               &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
+      FAILED(decoder->GetFrame(0, &frame)))
     return std::nullopt;
+  // At 96 DPI the frame itself, so that the picture is exactly the JPEG's pixels.
+  IWICBitmapSource* source = frame.Get();
   UINT width = 0, height = 0;
+  if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0) return std::nullopt;
+  if (dpi > 0 && dpi != 96) {
+    auto scaled = [dpi](UINT length) {
+      return static_cast<UINT>(MulDiv(static_cast<int>(length), dpi, 96));
+    };
+    if (FAILED(factory->CreateBitmapScaler(&scaler)) ||
+        FAILED(scaler->Initialize(frame.Get(), scaled(width), scaled(height),
+                                  WICBitmapInterpolationModeFant)))
+      return std::nullopt;
+    source = scaler.Get();
+  }
+  if (FAILED(factory->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom)))
+    return std::nullopt;
   if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) return std::nullopt;
 
   BITMAPINFO info{};

@@ -14,9 +14,11 @@ struct Picture {
   int height = 0;
 };
 
-// Decodes RCDATA resource `id` of `module` with the Windows Imaging Component. Nothing when the
-// resource is missing or cannot be decoded. COM must be initialised on the thread.
-std::optional<Picture> DecodePictureResource(HMODULE module, int id);
+// Decodes RCDATA resource `id` of `module` with the Windows Imaging Component, as the picture
+// looks at `dpi` (its pixels are for 96 DPI: scaled by the decoder's own filter at any other).
+// Nothing when the resource is missing or cannot be decoded. COM must be initialised on the
+// thread.
+std::optional<Picture> DecodePictureResource(HMODULE module, int id, int dpi = 96);
 
 // Draws `picture` at its natural size in tiles from (0, 0) over `area`, skipping tiles that do not
 // meet `paint`.

@@ -60,6 +60,10 @@ struct ControlDescription {
   TextEventHandler on_files_dropped = nullptr;
 };
 
+// Places and sizes in a description are for 96 DPI (100 %); the window scales them to the
+// system's DPI.
+inline constexpr int kDescribedDpi = 96;
+
 struct WindowDescription {
   std::string_view name;
   const char* title;  // code page 936

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -183,6 +184,97 @@ TEST(ProgramTest, SplitButtonWritesThePiecesBesideTheProgram) {
   }
 }
 
+// Another program open beside Vevidav, as a clerk has Notepad or Explorer: Wine's Notepad, ended
+// at the end of the scope.
+class Notepad {
+ public:
+  Notepad() {
+    wchar_t command[] = L"notepad.exe";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process_))
+      return;
+    window_ = WaitForTopWindow(
+        process_.dwProcessId, [](HWND w) { return WindowClass(w) == "Notepad"; }, "Notepad");
+  }
+  ~Notepad() {
+    if (process_.hProcess) {
+      TerminateProcess(process_.hProcess, 0);
+      WaitForSingleObject(process_.hProcess, 10000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+  }
+  Notepad(const Notepad&) = delete;
+  Notepad& operator=(const Notepad&) = delete;
+  HWND window() const { return window_; }
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
+// Posts a key press to the focused control of `window`'s thread, as the keyboard would bring it.
+void PressKey(HWND window, WORD key) {
+  HWND focus = FocusOf(window);
+  PostMessageA(focus, WM_KEYDOWN, key, 1);
+  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+}
+
+// Waits, up to the deadline, until `holds`; false when it never does. Another process's state
+// is polled: nothing of ours signals it.
+bool Becomes(const std::function<bool()>& holds) {
+  auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Sleep(10);  // the poll's pace, not a synchronisation: the deadline bounds the wait
+  }
+  return true;
+}
+
+// The message box has no owner, so when it closes the system activates the next window, which
+// is another program's. The window takes the activation back, with the focus where it was, so
+// that the clerk's next keys reach it.
+TEST(ProgramTest, AfterTheSplitsBoxTheWindowIsInFrontAgainWithTheFocusOnTheSplitButton) {
+  TempDir folder;
+  WriteBytes(folder / "stock.txt", "\xBF\xE2\xB4\xE6\r\n1\r\n2\r\n");  // 库存
+  std::string path = (folder / "stock.txt").string();
+  Notepad notepad;
+  ASSERT_NE(notepad.window(), nullptr);
+
+  bool found = false, in_front = false;
+  HWND foreground = nullptr, focus = nullptr, split_button = nullptr;
+  SeenBox done;
+  RunProgramIn(
+      folder,
+      [&](HWND window, DWORD pid) {
+        for (HWND edit = GetWindow(window, GW_CHILD); edit; edit = GetWindow(edit, GW_HWNDNEXT)) {
+          if (WindowClass(edit) == "Edit" && !(GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE))
+            SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        }
+        split_button = Child(window, "Button", "\xB7\xD6\xB8\xEE\xCE\xC4\xB1\xBE");  // 分割文本
+        // As the clerk: Tab from the path box to 分割文本, Space presses it.
+        PressKey(window, VK_TAB);
+        if (!Becomes([&] { return FocusOf(window) == split_button; })) return;
+        PressKey(window, VK_SPACE);
+        done = CloseMessageBox(pid, kInfoCaption);
+        in_front = Becomes([&] { return GetForegroundWindow() == window; });
+        foreground = GetForegroundWindow();
+        focus = FocusOf(window);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      },
+      &found);
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(done.found);
+  EXPECT_EQ(done.text, "\xB7\xD6\xB8\xEE\xCD\xEA\xB3\xC9");  // 分割完成
+  EXPECT_FALSE(done.has_owner);
+  EXPECT_TRUE(in_front) << "the foreground window is "
+                        << (foreground == notepad.window() ? "Notepad" : WindowClass(foreground));
+  EXPECT_EQ(focus, split_button);
+  EXPECT_TRUE(std::filesystem::exists(folder / L"实时库存1.txt"));
+}
+
 // A text of `lines` lines of 100 bytes each, written a block at a time.
 void WriteLines(const NativePath& path, int lines) {
   std::string line = "\xBF\xE2\xB4\xE6";  // 库存
@@ -270,6 +362,116 @@ TEST(ProgramTest, WindowAnswersAndShowsItsProgressWhileItSplits) {
   EXPECT_EQ(std::filesystem::file_size(folder / L"实时库存401.txt"), 100u);
 }
 
+// ---- the window at the system's DPI
+
+// For its scope, programs started from now on see `dpi` as the system's DPI: Wine reads the
+// user's LogPixels setting at each program's start. The earlier setting (or its absence) is put
+// back at the end, so that no later test sees it.
+class DpiForNewPrograms {
+ public:
+  explicit DpiForNewPrograms(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+    DWORD size = sizeof earlier_;
+    had_value_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&earlier_), &size) == ERROR_SUCCESS;
+    set_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                          sizeof dpi) == ERROR_SUCCESS;
+  }
+  ~DpiForNewPrograms() { Restore(); }
+  DpiForNewPrograms(const DpiForNewPrograms&) = delete;
+  DpiForNewPrograms& operator=(const DpiForNewPrograms&) = delete;
+  bool set() const { return set_; }
+  void Restore() {
+    if (!key_) return;
+    if (had_value_) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&earlier_),
+                     sizeof earlier_);
+    } else {
+      RegDeleteValueW(key_, L"LogPixels");
+    }
+    RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD earlier_ = 0;
+  bool had_value_ = false;
+  bool set_ = false;
+};
+
+// The main window's outer size and each control's class and place in the client area.
+struct WindowShape {
+  int width = 0, height = 0;
+  std::vector<std::pair<std::string, RECT>> controls;
+};
+
+WindowShape ShapeOf(HWND window) {
+  WindowShape shape;
+  RECT outer;
+  GetWindowRect(window, &outer);
+  shape.width = outer.right - outer.left;
+  shape.height = outer.bottom - outer.top;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+    shape.controls.emplace_back(WindowClass(child), place);
+  }
+  return shape;
+}
+
+// The window of a copy of the program started while the system's DPI is `dpi`.
+WindowShape ShapeAtDpi(DWORD dpi) {
+  TempDir folder;
+  DpiForNewPrograms setting(dpi);
+  EXPECT_TRUE(setting.set());
+  bool found = false;
+  WindowShape shape;
+  RunProgramIn(
+      folder,
+      [&](HWND window, DWORD) {
+        setting.Restore();  // the program has read it
+        shape = ShapeOf(window);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      },
+      &found);
+  EXPECT_TRUE(found) << dpi << " DPI";
+  return shape;
+}
+
+// At 150 % the window is the 100 % window made 1.5 times as large: its outer size and every
+// control's place and size, within the pixel that rounding takes. Two sizes are the system's: the
+// status bar spans the client area (whose frame the system draws) at the bottom, and the line
+// count box's closed height comes from its font; both grow with the system's font.
+TEST(ProgramTest, At144DpiTheWindowAndEveryControlAreOneAndAHalfTimesTheirSizeAt96) {
+  const WindowShape normal = ShapeAtDpi(96), large = ShapeAtDpi(144);
+  EXPECT_EQ(normal.width, 466);
+  EXPECT_EQ(normal.height, 271);
+  auto one_and_a_half = [](int at_144, int at_96) { return std::abs(2 * at_144 - 3 * at_96) <= 2; };
+  EXPECT_PRED2(one_and_a_half, large.width, normal.width);
+  EXPECT_PRED2(one_and_a_half, large.height, normal.height);
+  ASSERT_EQ(large.controls.size(), normal.controls.size());
+  ASSERT_EQ(normal.controls.size(), 8u);
+  for (std::size_t i = 0; i < normal.controls.size(); ++i) {
+    const auto& [name, at_96] = normal.controls[i];
+    const RECT& at_144 = large.controls[i].second;
+    EXPECT_EQ(large.controls[i].first, name);
+    const bool status_bar = name == "msctls_statusbar32", combo = name == "ComboBox";
+    EXPECT_PRED2(one_and_a_half, at_144.left, at_96.left) << name;
+    if (!status_bar) {
+      EXPECT_PRED2(one_and_a_half, at_144.top, at_96.top) << name;
+      EXPECT_PRED2(one_and_a_half, at_144.right - at_144.left, at_96.right - at_96.left) << name;
+    }
+    if (!status_bar && !combo) {
+      EXPECT_PRED2(one_and_a_half, at_144.bottom - at_144.top, at_96.bottom - at_96.top) << name;
+    } else {
+      EXPECT_GT(at_144.bottom - at_144.top, at_96.bottom - at_96.top) << name;
+    }
+  }
+}
+
 // ---- the executable's manifest and version
 
 TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
@@ -306,8 +508,44 @@ TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
        (at = manifest.find("processorArchitecture=" + arch, at)) != std::string::npos; ++at)
     ++named;
   EXPECT_EQ(named, 2u) << manifest;
-  EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
-  EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);
+}
+
+// What the manifest asks of Windows, read back by the system's own manifest parser from the
+// built exe: the user's own rights (no elevation, no VirtualStore), Windows 7 to 11, and
+// system-wide DPI awareness.
+TEST(ProgramTest, ManifestAsksForTheUsersRightsWindows7To11AndDpiAwareness) {
+  NativePath program = BuiltProgram();
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = program.c_str();
+  request.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE context = CreateActCtxW(&request);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE);
+  wchar_t value[64] = {};
+  SIZE_T written = 0;
+  EXPECT_TRUE(QueryActCtxSettingsW(0, context, nullptr, L"dpiAware", value, 64, &written));
+  EXPECT_EQ(std::wstring(value), L"true");
+
+  // The run level and the supported systems as the manifest's text has them (Wine's parser keeps
+  // neither where a test can ask for it).
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                       SizeofResource(module, found));
+  FreeLibrary(module);
+  ReleaseActCtx(context);
+  EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+            std::string::npos);
+  for (const char* system : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a",   // Windows 7
+                             "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",   // 8
+                             "1f676c76-80e1-4239-95bb-83d0f6d0da78",   // 8.1
+                             "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})  // 10 and 11
+    EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + system + "}\"/>"),
+              std::string::npos)
+        << system;
 }
 
 // Both programs' version blocks: the numbers, an English block and a Chinese one (language 0804,

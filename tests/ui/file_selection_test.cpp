@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/message.h"
 #include "tests/support/support.h"
 #include "tests/ui/ui_testing.h"
 #include "ui/common_dlg.h"
 #include "ui/handlers.h"
+#include "ui/split_progress.h"
 
 namespace vevidav::testing {
 namespace {
@@ -258,6 +260,11 @@ TEST_P(DropTest, DropFillsThePathBoxOrWarnsOrIsRefused) {
   ASSERT_EQ(target->DragOver(MK_LBUTTON, point, &effect), S_OK);
   effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
   ASSERT_EQ(target->Drop(data.Get(), 0, point, &effect), S_OK);
+  // The drop has returned without doing anything yet: the program that started the drag is not
+  // held by a box. The window does it from its queue.
+  EXPECT_EQ(WindowText(Control(&C::编辑框_文件路径)), earlier);
+  EXPECT_TRUE(shown_.messages().empty());
+  Pump(window_.get());
 
   std::string expected = c.path_box.empty() ? earlier : c.path_box;
   EXPECT_EQ(WindowText(Control(&C::编辑框_文件路径)), expected);
@@ -270,6 +277,70 @@ TEST_P(DropTest, DropFillsThePathBoxOrWarnsOrIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(FileSelection, DropTest, ::testing::ValuesIn(kDropCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// What a drag of a .txt file over the window is told, and whether its drop fills the path box.
+struct DragSeen {
+  DWORD enter = 0, over = 0, drop = 0;
+};
+
+DragSeen DragTxtOver(IDropTarget* target) {
+  ComPtr<IDataObject> data;
+  data.Attach(NewFileData({"C:\\data\\stock.txt"}));
+  DragSeen seen;
+  seen.enter = seen.over = seen.drop = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  target->DragEnter(data.Get(), MK_LBUTTON, POINTL{300, 300}, &seen.enter);
+  target->DragOver(MK_LBUTTON, POINTL{301, 300}, &seen.over);
+  target->Drop(data.Get(), 0, POINTL{301, 300}, &seen.drop);
+  return seen;
+}
+
+TEST_F(DropFixture, NoDropWhileASplitRuns) {
+  auto* target = static_cast<IDropTarget*>(GetPropA(window_->hwnd(), "OleDropTargetInterface"));
+  ASSERT_NE(target, nullptr);
+  DragSeen seen;
+  {
+    ui::SplitProgress progress(*window_);
+    seen = DragTxtOver(target);
+  }
+  Pump(window_.get());
+  EXPECT_EQ(seen.enter, DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(seen.over, DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(seen.drop, DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(WindowText(Control(&C::编辑框_文件路径)), "");
+  // Once it is over, the same drag is taken.
+  seen = DragTxtOver(target);
+  Pump(window_.get());
+  EXPECT_EQ(seen.drop, DWORD{DROPEFFECT_COPY});
+  EXPECT_EQ(WindowText(Control(&C::编辑框_文件路径)), "C:\\data\\stock.txt");
+}
+
+// The drag's calls come on the window's thread while the box's own loop runs, as OLE brings them:
+// here from a timer that the box's loop delivers.
+DragSeen g_seen_under_box;
+
+void CALLBACK DragUnderTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND window = FindWindowA("VevidavMainWindow", nullptr);
+  auto* target = static_cast<IDropTarget*>(GetPropA(window, "OleDropTargetInterface"));
+  if (target) g_seen_under_box = DragTxtOver(target);
+  HWND box = WatchForTopWindow(
+      GetCurrentProcessId(), [](HWND w) { return WindowClass(w) == "#32770"; },
+      std::chrono::milliseconds(0));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(DropFixture, NoDropWhileAMessageBoxIsUp) {
+  g_seen_under_box = DragSeen{0xFF, 0xFF, 0xFF};  // not seen
+  SetTimer(nullptr, 0, 1, DragUnderTheBox);
+  // As ShowMessage shows its boxes: no owner, task-modal.
+  MessageBoxA(nullptr, kNotTxt, kInfoCaption, static_cast<UINT>(MessageBoxStyle(48)));
+  Pump(window_.get());
+  EXPECT_EQ(g_seen_under_box.enter, DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(g_seen_under_box.over, DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(g_seen_under_box.drop, DWORD{DROPEFFECT_NONE});
+  EXPECT_EQ(WindowText(Control(&C::编辑框_文件路径)), "");
+  EXPECT_TRUE(IsWindowEnabled(window_->hwnd()));
+}
 
 TEST_F(DropFixture, TwoNamesReachTheHandlerEachFollowedByCrLf) {
   ComPtr<IDataObject> data;

@@ -134,6 +134,8 @@ TEST_F(DropFailureTest, AThrowingDropHandlerIsReportedAndTheMediumReleased) {
   ASSERT_EQ(target->DragEnter(data.Get(), MK_LBUTTON, POINTL{1, 1}, &effect), S_OK);
   effect = DROPEFFECT_COPY;
   EXPECT_EQ(target->Drop(data.Get(), 0, POINTL{1, 1}, &effect), S_OK);
+  EXPECT_EQ(releases, 1);  // the drop is over before its handler runs
+  Pump(window_.get());
 
   EXPECT_EQ(recorder.messages(),
             (std::vector<ShownMessage>{{"dropped too late", 16}}));  // MB_ICONERROR

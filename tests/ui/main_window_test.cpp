@@ -14,6 +14,7 @@
 
 #include "resources/resource_ids.h"
 #include "tests/ui/ui_testing.h"
+#include "ui/picture.h"
 #include "ui/window_description.h"
 
 namespace vevidav::testing {
@@ -93,6 +94,46 @@ TEST(IconResourceTest, HoldsImagesOf16To256PixelsAt32Bits) {
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ(sizes,
             (std::vector<std::pair<int, int>>{{16, 32}, {24, 32}, {32, 32}, {48, 32}, {256, 32}}));
+}
+
+// The small and the large icon at 100 % are drawn for their size, not scaled down from the big
+// drawing: every pixel is one of the drawing's four colours, opaque, or clear. A scaled image has
+// blended pixels at every edge.
+TEST(IconResourceTest, The16And32PixelImagesHaveCrispEdges) {
+  for (int size : {16, 32}) {
+    auto icon = static_cast<HICON>(LoadImageA(
+        GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_VEVIDAV), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr) << size;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(size * size));
+    HDC dc = GetDC(nullptr);
+    EXPECT_EQ(GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(), &format,
+                        DIB_RGB_COLORS),
+              size)
+        << size;
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    std::vector<DWORD> colours;
+    int blended = 0;
+    for (DWORD pixel : pixels) {
+      BYTE alpha = static_cast<BYTE>(pixel >> 24);
+      if (alpha != 0 && alpha != 255) ++blended;
+      if (alpha == 255 && std::find(colours.begin(), colours.end(), pixel) == colours.end())
+        colours.push_back(pixel);
+    }
+    EXPECT_EQ(blended, 0) << size;
+    EXPECT_LE(colours.size(), 4u) << size;
+  }
 }
 
 TEST_F(MainWindowSettingsTest, ControlsAreChildrenInTheDescriptionsOrder) {
@@ -348,6 +389,23 @@ TEST_F(MainWindowSettingsTest, BackgroundShowsThePictureLeftPinkRightBlue) {
   ReleaseDC(window_->hwnd(), dc);
   EXPECT_GT(GetRValue(left), GetBValue(left) + 20) << std::hex << left;
   EXPECT_GT(GetBValue(right), GetRValue(right) + 20) << std::hex << right;
+}
+
+// The picture is drawn for 96 DPI; at any other it is scaled with the window, so that one copy
+// covers the client area as it does at 96 DPI.
+TEST(PictureTest, DecodedAtTheWindowsDpiIsScaledByIt) {
+  OleInitialize(nullptr);
+  struct {
+    int dpi, width, height;
+  } const cases[] = {{96, 533, 300}, {120, 666, 375}, {144, 800, 450}, {192, 1066, 600}};
+  for (const auto& c : cases) {
+    std::optional<ui::Picture> picture =
+        ui::DecodePictureResource(GetModuleHandleA(nullptr), IDR_BACKGROUND, c.dpi);
+    ASSERT_TRUE(picture) << c.dpi;
+    EXPECT_EQ(picture->width, c.width) << c.dpi;
+    EXPECT_EQ(picture->height, c.height) << c.dpi;
+  }
+  OleUninitialize();
 }
 
 TEST_F(MainWindowSettingsTest, BackgroundIsButtonFaceWhenThePictureCannotBeDecoded) {
