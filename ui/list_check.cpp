@@ -41,7 +41,7 @@ constexpr char kNothingWritten[] =
 ListStart CheckListStart(const NativePath& path, const std::function<void()>& between_blocks,
                          std::size_t block_size) {
   InputFile input;
-  std::string reason;
+  Reason reason;
   if (!input.Open(path, &reason)) return ListStart::kSplittable;
   // One byte more than a block: a CR that ends a block is kept in front of the next, where its
   // LF may be; the scanner then finds the pair in one place, as the splitter does.
