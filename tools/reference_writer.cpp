@@ -68,7 +68,8 @@ class Pieces {
     // 实时库存<k>.txt
     std::wstring piece =
         wide_dir_ + L"\\\u5B9E\u65F6\u5E93\u5B58" + std::to_wstring(number_ - 1) + L".txt";
-    return MoveFileExW(TemporaryName().c_str(), piece.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE ||
+    return MoveFileExW(TemporaryName().c_str(), piece.c_str(), MOVEFILE_REPLACE_EXISTING) !=
+               FALSE ||
            Failed("replace", std::to_string(number_ - 1));
   }
 
