@@ -150,15 +150,7 @@ std::string SystemText(Language language, int code) {
                                               : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
   const LANGID languages[] = {chosen, GetUserDefaultUILanguage(), 0};
   for (LANGID id : languages) {
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), id, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring wide = n > 0 && text ? std::wstring(text, n) : std::wstring();
-    if (text) LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
-                             wide.back() == L'.' || wide.back() == L'\x3002'))
-      wide.pop_back();
+    const std::wstring wide = SystemMessage(code, id);
     if (!wide.empty()) return ConsoleText(NativePath(wide)) + " (" + std::to_string(code) + ")";
   }
   return (language == Language::kChinese ? FromUtf8("错误 ") : std::string("error ")) +

@@ -177,6 +177,11 @@ enum class SystemErrorKind : std::uint8_t {
   kReaderGone,   // a pipe whose reader went away
 };
 SystemErrorKind KindOfSystemError(int code);
+#ifdef _WIN32
+// The system's own text for an error code in `language` (a LANGID; 0 lets the system choose),
+// without line end or full stop, so that it reads inside a sentence; empty when it has none.
+std::wstring SystemMessage(int code, std::uint16_t language);
+#endif
 // The calling thread's last system error code: errno, or GetLastError on Windows.
 int LastSystemError();
 

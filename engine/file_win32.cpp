@@ -461,6 +461,19 @@ FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, Reason* reason
   return Outcome::kUnavailable;
 }
 
+std::wstring SystemMessage(int code, std::uint16_t language) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = n > 0 && text ? std::wstring(text, n) : std::wstring();
+  if (text) LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
+                           wide.back() == L'.' || wide.back() == L'\x3002'))
+    wide.pop_back();
+  return wide;
+}
+
 SystemErrorKind KindOfSystemError(int code) {
   switch (static_cast<DWORD>(code)) {
     case ERROR_DISK_FULL:

@@ -204,16 +204,8 @@ Text FileName(const NativePath& path) { return TextFromPath(path.filename()); }
 Text SystemText(int code) {
   const LANGID language = GetUserDefaultUILanguage();
   if (PRIMARYLANGID(language) != LANG_CHINESE) return Text();
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring wide = n > 0 && text ? std::wstring(text, n) : std::wstring();
-  if (text) LocalFree(text);
-  // The sentence goes inside ours: no line end or full stop of its own.
-  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
-                           wide.back() == L'.' || wide.back() == L'\x3002'))
-    wide.pop_back();
+  // The sentence goes inside ours: SystemMessage leaves no line end or full stop of its own.
+  const std::wstring wide = SystemMessage(code, language);
   // Only Chinese is shown: a text in another language is no better than ours.
   if (std::none_of(wide.begin(), wide.end(), [](wchar_t c) { return c >= 0x4E00 && c <= 0x9FFF; }))
     return Text();

@@ -300,8 +300,8 @@ bash_completes_options() {
         bash --norc --noprofile -c '
           source /usr/share/bash-completion/bash_completion || exit 1
           __load_completion vevidav-split || { echo "no completion found"; exit 1; }
-          spec=$(complete -p vevidav-split) || exit 1
-          function=$(sed -n "s/.*-F \([^ ]*\) .*/\1/p" <<<"$spec")
+          registered=$(complete -p vevidav-split) || exit 1
+          function=$(sed -n "s/.*-F \([^ ]*\) .*/\1/p" <<<"$registered")
           COMP_WORDS=(vevidav-split "$1")
           COMP_CWORD=1
           COMP_LINE="vevidav-split $1"

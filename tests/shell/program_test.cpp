@@ -38,6 +38,15 @@ HWND Child(HWND window, const char* window_class, const char* text = nullptr) {
   return nullptr;
 }
 
+// A child still running `patience` ms from now is killed, so a fault fails its test instead of
+// hanging it.
+void EndUnlessEndedWithin(unsigned long pid, DWORD patience) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (process && WaitForSingleObject(process, patience) == WAIT_TIMEOUT)
+    TerminateProcess(process, 0xDEAD);
+  if (process) CloseHandle(process);
+}
+
 // Runs the program from `folder`, waits for its window and hands it to `drive`. A process that
 // does not end on its own within `patience` after `drive` returns is killed, so a fault fails the
 // test instead of hanging it.
@@ -49,10 +58,7 @@ ProcessResult RunProgramIn(const TempDir& folder, const std::function<void(HWND,
     HWND window = WaitForMainWindow(pid);
     *found_window = window != nullptr;
     if (window) drive(window, static_cast<DWORD>(pid));
-    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
-    if (process && WaitForSingleObject(process, window ? patience : 0) == WAIT_TIMEOUT)
-      TerminateProcess(process, 0xDEAD);
-    if (process) CloseHandle(process);
+    EndUnlessEndedWithin(pid, window ? patience : 0);
   });
 }
 
@@ -117,10 +123,7 @@ TEST(ProgramTest, AtItsStartUndoesAStoppedSplitAndSaysSo) {
     HWND window = said.found ? WaitForMainWindow(pid) : nullptr;
     window_after = window != nullptr;
     if (window) PostMessageA(window, WM_CLOSE, 0, 0);
-    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
-    if (process && WaitForSingleObject(process, window ? 15000 : 0) == WAIT_TIMEOUT)
-      TerminateProcess(process, 0xDEAD);
-    if (process) CloseHandle(process);
+    EndUnlessEndedWithin(pid, window ? 15000 : 0);
   });
   ASSERT_TRUE(said.found) << "no box at the start";
   // 上次被中断的分割已经撤销，文件夹恢复了原样。
@@ -474,14 +477,33 @@ TEST(ProgramTest, At144DpiTheWindowAndEveryControlAreOneAndAHalfTimesTheirSizeAt
 
 // ---- the executable's manifest and version
 
-TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
-  NativePath program = BuiltProgram();
+// The activation context the system makes from the exe's manifest.
+HANDLE ManifestContext(const NativePath& program) {
   ACTCTXW request{};
   request.cbSize = sizeof request;
   request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
   request.lpSource = program.c_str();
   request.lpResourceName = MAKEINTRESOURCEW(1);
-  HANDLE context = CreateActCtxW(&request);
+  return CreateActCtxW(&request);
+}
+
+// The manifest's own text, empty when the exe has none.
+std::string ManifestText(const NativePath& program) {
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return {};
+  std::string manifest;
+  if (HRSRC found =
+          FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {  // RT_MANIFEST
+    manifest.assign(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                    SizeofResource(module, found));
+  }
+  FreeLibrary(module);
+  return manifest;
+}
+
+TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
+  NativePath program = BuiltProgram();
+  HANDLE context = ManifestContext(program);
   ASSERT_NE(context, INVALID_HANDLE_VALUE);
   ULONG_PTR cookie = 0;
   ASSERT_TRUE(ActivateActCtx(context, &cookie));
@@ -492,13 +514,8 @@ TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
   DeactivateActCtx(0, cookie);
   ReleaseActCtx(context);
 
-  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(module, nullptr);
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-  ASSERT_NE(found, nullptr);
-  std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
-                       SizeofResource(module, found));
-  FreeLibrary(module);
+  const std::string manifest = ManifestText(program);
+  ASSERT_FALSE(manifest.empty());
   const std::string arch = sizeof(void*) == 8 ? "\"amd64\"" : "\"x86\"";
   EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
   EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
@@ -515,12 +532,7 @@ TEST(ProgramTest, ManifestBindsCommonControls6ForThisArchitecture) {
 // system-wide DPI awareness.
 TEST(ProgramTest, ManifestAsksForTheUsersRightsWindows7To11AndDpiAwareness) {
   NativePath program = BuiltProgram();
-  ACTCTXW request{};
-  request.cbSize = sizeof request;
-  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
-  request.lpSource = program.c_str();
-  request.lpResourceName = MAKEINTRESOURCEW(1);
-  HANDLE context = CreateActCtxW(&request);
+  HANDLE context = ManifestContext(program);
   ASSERT_NE(context, INVALID_HANDLE_VALUE);
   wchar_t value[64] = {};
   SIZE_T written = 0;
@@ -529,14 +541,9 @@ TEST(ProgramTest, ManifestAsksForTheUsersRightsWindows7To11AndDpiAwareness) {
 
   // The run level and the supported systems as the manifest's text has them (Wine's parser keeps
   // neither where a test can ask for it).
-  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(module, nullptr);
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-  ASSERT_NE(found, nullptr);
-  std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
-                       SizeofResource(module, found));
-  FreeLibrary(module);
   ReleaseActCtx(context);
+  const std::string manifest = ManifestText(program);
+  ASSERT_FALSE(manifest.empty());
   EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
             std::string::npos);
   for (const char* system : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a",   // Windows 7
