@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -641,6 +642,9 @@ class DesktopReady : public testing::Environment {
 
 // Runs a registered child mode when asked to, else the tests.
 int main(int argc, char** argv) {
+  // Tells wine-run.sh that the program started (see there); a child creates it again, harmlessly.
+  if (const char* started = std::getenv("VEVIDAV_TEST_STARTED"))
+    std::ofstream{started};  // NOLINT(bugprone-unused-raii): the file is the message
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--child=", 8) == 0) {
       auto& children = vevidav::testing::Children();
