@@ -23,7 +23,8 @@ PACKAGES=(cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-x86-64-pos
   x11-utils imagemagick locales time zip unzip clang-tidy clang-format
   help2man dpkg-dev file lintian man-db bash-completion)
 
-log() { printf '\033[1m== %s\033[0m\n' "$*" >&2; }
+# Each line tells the seconds since dev.sh started, so that a slow step shows in CI's log.
+log() { printf '\033[1m== [%ss] %s\033[0m\n' "$SECONDS" "$*" >&2; }
 
 # The step under way, named when dev.sh ends with a failure.
 STEP=
