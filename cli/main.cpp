@@ -58,7 +58,7 @@ Language g_language = Language::kEnglish;
 
 // Every line goes through WriteText, so that a Windows console shows the names' characters.
 // Standard output carries only --verbose's list: everything said goes to standard error.
-void Error(const std::string& message) { WriteText(stderr, "vevidav-split: " + message + "\n"); }
+void Tell(const std::string& message) { WriteText(stderr, "vevidav-split: " + message + "\n"); }
 
 // The folder as a reader wants to see it: absolute, without "." or a trailing separator.
 NativePath ShownFolder(const NativePath& dir) {
@@ -78,12 +78,12 @@ bool PrepareOutputFolder(const NativePath& dir, OutputFolder* made) {
   auto status = std::filesystem::status(dir, error);
   if (status.type() == std::filesystem::file_type::not_found) {
     if (made->Make(dir, &error)) return true;
-    Error(Words(g_language, Said::kCannotMakeFolder, Quoted(dir),
-                ReasonWords(g_language, SystemReason(error.value()))));
+    Tell(Words(g_language, Said::kCannotMakeFolder, Quoted(dir),
+               ReasonWords(g_language, SystemReason(error.value()))));
     return false;
   }
   if (!error && status.type() != std::filesystem::file_type::directory) {
-    Error(Words(g_language, Said::kNotAFolder, Quoted(dir)));
+    Tell(Words(g_language, Said::kNotAFolder, Quoted(dir)));
     return false;
   }
   return true;
@@ -94,7 +94,7 @@ bool PrepareOutputFolder(const NativePath& dir, OutputFolder* made) {
 bool CheckInputIsAFile(const CommandLine& command) {
   std::error_code error;
   if (command.from_stdin || !std::filesystem::is_directory(command.input, error)) return true;
-  Error(Words(g_language, Said::kInputIsAFolder, Quoted(command.input)));
+  Tell(Words(g_language, Said::kInputIsAFolder, Quoted(command.input)));
   return false;
 }
 
@@ -148,8 +148,11 @@ int Split(const CommandLine& command) {
   }
   SplitResult result = SplitInput(command, options);
   progress.Clear();
-  // A split that changed nothing leaves no folder made for it either.
-  if (!result.Succeeded() && result.ending != Ending::kCommitStopped) made_folder.TakeBack();
+  // A split that changed nothing leaves no folder made for it either; one that found another
+  // split in it (which made it the same moment) leaves it to that one.
+  if (!result.Succeeded() && result.ending != Ending::kCommitStopped &&
+      result.ending != Ending::kFolderBusy)
+    made_folder.TakeBack();
 
   SplitContext context;
   context.input =
@@ -164,8 +167,8 @@ int Split(const CommandLine& command) {
   const Reason stdout_reason = SystemReason(stdout_error);
   SplitLines lines =
       DescribeSplit(g_language, result, context, stdout_error != 0 ? &stdout_reason : nullptr);
-  for (const std::string& line : lines.summary) Error(line);
-  for (const std::string& line : lines.err) Error(line);
+  for (const std::string& line : lines.summary) Tell(line);
+  for (const std::string& line : lines.err) Tell(line);
   if (result.Succeeded()) return 0;
   return result.ending == Ending::kCancelled && stdout_error == 0 ? kExitInterrupted : kExitFailure;
 }
@@ -188,7 +191,7 @@ int Run(const std::vector<Argument>& args) {
       WriteText(stdout, VersionText());
       return 0;
     case CommandLine::Action::kUsageError:
-      Error(UsageWords(g_language, command.error));
+      Tell(UsageWords(g_language, command.error));
       WriteText(stderr, Words(g_language, Said::kTryHelp) + "\n");
       return kExitUsage;
     case CommandLine::Action::kSplit:
