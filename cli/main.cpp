@@ -14,6 +14,7 @@
 
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/output_folder.h"
 #include "cli/progress.h"
 #include "cli/words.h"
 #include "engine/splitter.h"
@@ -56,9 +57,8 @@ void CatchInterrupts() {
 Language g_language = Language::kEnglish;
 
 // Every line goes through WriteText, so that a Windows console shows the names' characters.
-bool Out(const std::string& line) { return WriteText(stdout, "vevidav-split: " + line + "\n"); }
-
-void Error(const std::string& message) { WriteText(stderr, "vevidav-split: " + message + "\n"); }
+// Standard output carries only --verbose's list: everything said goes to standard error.
+void Tell(const std::string& message) { WriteText(stderr, "vevidav-split: " + message + "\n"); }
 
 // The folder as a reader wants to see it: absolute, without "." or a trailing separator.
 NativePath ShownFolder(const NativePath& dir) {
@@ -70,17 +70,20 @@ NativePath ShownFolder(const NativePath& dir) {
   return shown;
 }
 
-// Refuses a folder that is plainly not there before the input is read: every piece would fail.
-// Anything less plain is left to the writes, which report the system's reason.
-bool CheckOutputFolder(const NativePath& dir) {
+// Makes the output folder when it is missing; refuses one that is plainly not a folder before
+// the input is read: every piece would fail. Anything less plain is left to the writes, which
+// report the system's reason.
+bool PrepareOutputFolder(const NativePath& dir, OutputFolder* made) {
   std::error_code error;
   auto status = std::filesystem::status(dir, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    Error(Words(g_language, Said::kNoSuchFolder, Quoted(dir)));
+    if (made->Make(dir, &error)) return true;
+    Tell(Words(g_language, Said::kCannotMakeFolder, Quoted(dir),
+               ReasonWords(g_language, SystemReason(error.value()))));
     return false;
   }
   if (!error && status.type() != std::filesystem::file_type::directory) {
-    Error(Words(g_language, Said::kNotAFolder, Quoted(dir)));
+    Tell(Words(g_language, Said::kNotAFolder, Quoted(dir)));
     return false;
   }
   return true;
@@ -91,7 +94,7 @@ bool CheckOutputFolder(const NativePath& dir) {
 bool CheckInputIsAFile(const CommandLine& command) {
   std::error_code error;
   if (command.from_stdin || !std::filesystem::is_directory(command.input, error)) return true;
-  Error(Words(g_language, Said::kInputIsAFolder, Quoted(command.input)));
+  Tell(Words(g_language, Said::kInputIsAFolder, Quoted(command.input)));
   return false;
 }
 
@@ -108,10 +111,12 @@ SplitResult SplitInput(const CommandLine& command, const SplitOptions& options) 
 }
 
 int Split(const CommandLine& command) {
-  if (!CheckOutputFolder(command.output_dir) || !CheckInputIsAFile(command)) return kExitFailure;
+  OutputFolder made_folder;
+  if (!CheckInputIsAFile(command) || !PrepareOutputFolder(command.output_dir, &made_folder))
+    return kExitFailure;
 
   // With --verbose the piece lines show the progress; a progress line would break into them.
-  ProgressLine progress(IsConsole(stderr) && !command.verbose, stderr);
+  ProgressLine progress(IsConsole(stderr) && !command.verbose && !command.quiet, stderr);
   CatchInterrupts();
   SplitOptions options;
   options.cancel = &g_cancel;
@@ -120,7 +125,7 @@ int Split(const CommandLine& command) {
   options.max_piece_bytes = static_cast<std::uint64_t>(command.max_bytes);
   options.header_lines = command.header_lines;
   options.pair_rule = command.encoding == Encoding::kCp936;
-  options.stem = command.stem;
+  static_cast<PieceNaming&>(options) = command.naming;
   options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
     progress.Update(done, total);
   };
@@ -143,27 +148,27 @@ int Split(const CommandLine& command) {
   }
   SplitResult result = SplitInput(command, options);
   progress.Clear();
+  // A split that changed nothing leaves no folder made for it either; one that found another
+  // split in it (which made it the same moment) leaves it to that one.
+  if (!result.Succeeded() && result.ending != Ending::kCommitStopped &&
+      result.ending != Ending::kFolderBusy)
+    made_folder.TakeBack();
 
   SplitContext context;
   context.input =
       command.from_stdin ? Words(g_language, Said::kStandardInput) : Quoted(command.input);
   context.folder = ConsoleText(ShownFolder(command.output_dir));
   context.quoted_folder = Quoted(ShownFolder(command.output_dir));
-  context.stem = command.stem;
+  context.naming = command.naming;
+  context.quiet = command.quiet;
   context.lines_per_piece = options.lines_per_piece;
   context.max_bytes = command.max_bytes;
   context.header_lines = command.header_lines;
   const Reason stdout_reason = SystemReason(stdout_error);
   SplitLines lines =
       DescribeSplit(g_language, result, context, stdout_error != 0 ? &stdout_reason : nullptr);
-  for (const std::string& line : lines.out) {
-    if (!Out(line) || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      Error(Words(g_language, Said::kStdoutFailed,
-                  ReasonWords(g_language, SystemReason(LastSystemError()))));
-      return kExitFailure;
-    }
-  }
-  for (const std::string& line : lines.err) Error(line);
+  for (const std::string& line : lines.summary) Tell(line);
+  for (const std::string& line : lines.err) Tell(line);
   if (result.Succeeded()) return 0;
   return result.ending == Ending::kCancelled && stdout_error == 0 ? kExitInterrupted : kExitFailure;
 }
@@ -186,7 +191,7 @@ int Run(const std::vector<Argument>& args) {
       WriteText(stdout, VersionText());
       return 0;
     case CommandLine::Action::kUsageError:
-      Error(UsageWords(g_language, command.error));
+      Tell(UsageWords(g_language, command.error));
       WriteText(stderr, Words(g_language, Said::kTryHelp) + "\n");
       return kExitUsage;
     case CommandLine::Action::kSplit:

@@ -58,6 +58,10 @@ enum class Id {
   kMaxBytes,
   kStem,
   kVerbose,
+  kSuffixLength,
+  kStart,
+  kExtension,
+  kQuiet,
   kHelp,
   kVersion
 };
@@ -81,6 +85,10 @@ constexpr Option kOptions[] = {
     {'C', "max-bytes", Takes::kValue, Id::kMaxBytes},
     {0, "stem", Takes::kValue, Id::kStem},
     {0, "verbose", Takes::kNothing, Id::kVerbose},
+    {'a', "suffix-length", Takes::kValue, Id::kSuffixLength},
+    {0, "start", Takes::kValue, Id::kStart},
+    {0, "extension", Takes::kValue, Id::kExtension},
+    {'q', "quiet", Takes::kNothing, Id::kQuiet},
     {'h', "help", Takes::kNothing, Id::kHelp},
     {0, "version", Takes::kNothing, Id::kVersion},
 };
@@ -127,7 +135,9 @@ bool TakeValue(Id id, const Argument& value, CommandLine* result, UsageError* er
         return refuse(UsageError::Kind::kInvalidHeader);
       return true;
     case Id::kEncoding:
-      for (std::string_view name : {"cp936", "gbk", "ansi"}) {
+      // GB 2312 and GB 18030 share code page 936's rule: a CR or an LF is never a double-byte
+      // character's second byte, and GB 18030's four-byte characters are two such pairs.
+      for (std::string_view name : {"cp936", "gbk", "ansi", "gb18030", "gb2312"}) {
         if (IsAnyCase(value, name)) {
           result->encoding = Encoding::kCp936;
           return true;
@@ -148,11 +158,33 @@ bool TakeValue(Id id, const Argument& value, CommandLine* result, UsageError* er
       for (auto c : value) {
         if (IsSeparator(c)) return refuse(UsageError::Kind::kStemSeparator);
       }
-      if (MakesDeviceNames(value))
-        return refuse(UsageError::Kind::kStemDevice, ConsoleText(PieceName(value, 1)));
-      result->stem = value;
+      result->naming.stem = value;
+      return true;
+    case Id::kSuffixLength: {
+      std::int64_t digits = 0;
+      if (!ParseDigits(value, kMostDigits, &digits) || digits < 1)
+        return refuse(UsageError::Kind::kInvalidSuffixLength);
+      result->naming.digits = static_cast<int>(digits);
+      return true;
+    }
+    case Id::kStart:
+      if (!ParseDigits(value, kHighestNumber, &result->naming.start))
+        return refuse(UsageError::Kind::kInvalidStart);
+      return true;
+    case Id::kExtension:
+      switch (CheckExtension(value)) {
+        case ExtensionFault::kNone:
+          break;
+        case ExtensionFault::kNoDot:
+          return refuse(UsageError::Kind::kExtensionNoDot);
+        case ExtensionFault::kBadCharacter:
+        case ExtensionFault::kEndsBadly:
+          return refuse(UsageError::Kind::kExtensionInvalid);
+      }
+      result->naming.extension = value;
       return true;
     case Id::kVerbose:
+    case Id::kQuiet:
     case Id::kHelp:
     case Id::kVersion:
       break;
@@ -182,26 +214,38 @@ bool ParseLineCount(const Argument& text, std::int64_t* lines) {
 
 bool ParseByteCount(const Argument& text, std::int64_t* bytes) {
   Argument digits = text;
-  std::int64_t unit = 1;
+  // The unit's tail first: "B" makes it a power of 1000, "iB" (or nothing) of 1024.
+  std::int64_t base = 1024;
+  if (digits.size() >= 3 && StartsWith(digits.substr(digits.size() - 2), "iB")) {
+    digits.resize(digits.size() - 2);
+  } else if (digits.size() >= 2 && digits.back() == 'B') {
+    digits.pop_back();
+    base = 1000;
+  }
+  int power = 0;
   if (!digits.empty()) {
     switch (digits.back()) {
       case 'K':
       case 'k':
-        unit = std::int64_t{1} << 10;
+        power = 1;
         break;
       case 'M':
       case 'm':
-        unit = std::int64_t{1} << 20;
+        power = 2;
         break;
       case 'G':
       case 'g':
-        unit = std::int64_t{1} << 30;
+        power = 3;
         break;
       default:
         break;
     }
-    if (unit != 1) digits.pop_back();
   }
+  // "B" or "iB" without a unit letter before it ("12B", "1iB") is no size.
+  if (power == 0 && digits.size() != text.size()) return false;
+  if (power > 0) digits.pop_back();
+  std::int64_t unit = 1;
+  for (int p = 0; p < power; ++p) unit *= base;
   std::int64_t value = 0;
   if (!ParseDigits(digits, std::numeric_limits<std::int64_t>::max() / unit, &value) || value < 1)
     return false;
@@ -272,7 +316,7 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
         if (has_glued) return Refused(UsageError::Kind::kTakesNoValue, shown);
         if (option->id == Id::kHelp) return Only(CommandLine::Action::kHelp);
         if (option->id == Id::kVersion) return Only(CommandLine::Action::kVersion);
-        result.verbose = true;
+        (option->id == Id::kQuiet ? result.quiet : result.verbose) = true;
         continue;
       case Takes::kGluedValue:
         if (!has_glued) glued = Argument(1, static_cast<Argument::value_type>('1'));  // the default
@@ -292,6 +336,15 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
     }
   }
 
+  // The names are known only once every option is read: -a and --start change them.
+  if (MostPieces(result.naming) == 0) {
+    return Refused(UsageError::Kind::kStartBeyondDigits, std::to_string(result.naming.start),
+                   std::to_string(result.naming.digits));
+  }
+  if (NativeString device = FirstDeviceName(result.naming); !device.empty()) {
+    return Refused(UsageError::Kind::kStemDevice, Quoted(result.naming.stem),
+                   ConsoleText(NativePath(device)));
+  }
   if (operands.empty()) return Refused(UsageError::Kind::kNoFile);
   if (operands.size() > 1) return Refused(UsageError::Kind::kExtraOperand, Quoted(*operands[1]));
   if (operands[0]->empty()) return Refused(UsageError::Kind::kEmptyFileName);

@@ -6,6 +6,7 @@
 
 #include "cli/words.h"
 #include "engine/file.h"
+#include "engine/names.h"
 #include "engine/piece_cutter.h"
 
 namespace vevidav::cli {
@@ -31,8 +32,9 @@ struct CommandLine {
   std::int64_t header_lines = 0;  // lines of header repeated in every piece; 0: none
   Encoding encoding = Encoding::kCp936;
   std::int64_t max_bytes = 0;  // the most bytes a piece may hold; 0: no such limit
-  Argument stem;               // the pieces' name before the number; empty: the usual 实时库存
+  PieceNaming naming;          // the pieces' names: stem, digits, first number, extension
   bool verbose = false;        // one line per finished piece on stdout
+  bool quiet = false;          // on stderr only errors: no summary, no notes, no progress
   UsageError error;            // for kUsageError: what is wrong
 };
 
@@ -43,8 +45,9 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args);
 // A line count: decimal digits only (no sign, no spaces), 1 to kMaxLines.
 bool ParseLineCount(const Argument& text, std::int64_t* lines);
 
-// A size in bytes: digits, then optionally K, M or G (either case) for 1024, 1024² or 1024³;
-// at least 1 and no more than an int64_t holds.
+// A size in bytes, as GNU tools take it: digits, then optionally K, M or G (either case, alone or
+// with iB after it) for 1024, 1024² or 1024³, or KB, MB or GB for 1000, 1000² or 1000³; at least
+// 1 and no more than an int64_t holds.
 bool ParseByteCount(const Argument& text, std::int64_t* bytes);
 
 // For messages: a path or argument in the console's text (the ANSI code page on Windows).

@@ -81,8 +81,6 @@ Say SaidWords(Said said) {
     case Said::kTryHelp:
       return {"Try 'vevidav-split --help' for more information.",
               "请用 'vevidav-split --help' 查看更多信息。"};
-    case Said::kNoSuchFolder:
-      return {"output folder {0} does not exist", "输出文件夹 {0} 不存在"};
     case Said::kNotAFolder:
       return {"output folder {0} is not a folder", "输出文件夹 {0} 不是文件夹"};
     case Said::kInputIsAFolder:
@@ -93,6 +91,8 @@ Say SaidWords(Said said) {
       return {"cannot write to standard output: {0}", "无法写入标准输出：{0}"};
     case Said::kNotePrefix:
       return {"note: ", "注意："};
+    case Said::kCannotMakeFolder:
+      return {"cannot create output folder {0}: {1}", "无法创建输出文件夹 {0}：{1}"};
   }
   return {"", ""};
 }
@@ -116,13 +116,17 @@ Say UsageSay(UsageError::Kind kind) {
     case UsageError::Kind::kEmptyOutputDir:
       return {"the output folder name is empty", "输出文件夹的名字是空的"};
     case UsageError::Kind::kUnknownEncoding:
-      return {"unknown encoding {0}: give cp936 (also gbk, ansi) or utf-8 (also bytes)",
-              "未知的编码 {0}：请给出 cp936（也可写 gbk、ansi）或 utf-8（也可写 bytes）"};
+      return {
+          "unknown encoding {0}: give cp936 (also gbk, gb2312, gb18030, ansi) or utf-8 (also "
+          "bytes)",
+          "未知的编码 {0}：请给出 cp936（也可写 gbk、gb2312、gb18030、ansi）或 utf-8（也可写 "
+          "bytes）"};
     case UsageError::Kind::kInvalidSize:
       return {
           "invalid size {0}: give a whole number of bytes from 1, optionally followed by K, "
-          "M or G",
-          "大小 {0} 无效：请给出从 1 起的整数字节数，后面可以加 K、M 或 G"};
+          "M or G (or KiB, MiB, GiB) for 1024s, or KB, MB or GB for 1000s",
+          "大小 {0} 无效：请给出从 1 起的整数字节数，后面可以加 K、M 或 G（也可写 KiB、MiB、"
+          "GiB）表示 1024 的倍数，或加 KB、MB 或 GB 表示 1000 的倍数"};
     case UsageError::Kind::kEmptyStem:
       return {"the name stem is empty", "文件名前缀是空的"};
     case UsageError::Kind::kStemSeparator:
@@ -137,6 +141,26 @@ Say UsageSay(UsageError::Kind kind) {
       return {"one file at a time: extra operand {0}", "一次只能分割一个文件：多余的参数 {0}"};
     case UsageError::Kind::kEmptyFileName:
       return {"the file name is empty", "文件名是空的"};
+    case UsageError::Kind::kInvalidSuffixLength:
+      return {"invalid number of digits {0}: give a whole number from 1 to 18, digits only",
+              "数字位数 {0} 无效：请给出 1 到 18 之间的整数，只用数字"};
+    case UsageError::Kind::kInvalidStart:
+      return {
+          "invalid start number {0}: give a whole number from 0 to 999999999999999999, digits "
+          "only",
+          "起始编号 {0} 无效：请给出 0 到 999999999999999999 之间的整数，只用数字"};
+    case UsageError::Kind::kStartBeyondDigits:
+      return {"the start number {0} is too large for -a {1}: give -a a larger number",
+              "起始编号 {0} 超出了 -a {1} 的位数：请给 -a 更大的数"};
+    case UsageError::Kind::kExtensionNoDot:
+      return {"the extension {0} does not start with a dot: write it as, for example, .csv",
+              "扩展名 {0} 不是以点开头的：请写成 .csv 这样的形式"};
+    case UsageError::Kind::kExtensionInvalid:
+      return {
+          "the extension {0} cannot be part of a Windows file name: no path separator, control "
+          "character or any of < > : \" | ? *, and no dot or space at its end",
+          "扩展名 {0} 不能用在 Windows 文件名里：不能含路径分隔符、控制字符或 < > : \" | ? * "
+          "中的任何一个，末尾也不能是点或空格"};
   }
   return {"", ""};
 }
@@ -163,7 +187,7 @@ std::string SystemText(Language language, int code) {
 }
 
 std::string PieceNameOf(const SplitContext& context, std::uint64_t number) {
-  return ConsoleText(PieceName(context.stem, static_cast<std::int64_t>(number)));
+  return ConsoleText(PieceName(context.naming, static_cast<std::int64_t>(number)));
 }
 
 // "实时库存1.txt … 实时库存7.txt", or the one name.
@@ -293,8 +317,9 @@ Language UserLanguage() {
 #endif
 }
 
-std::string Words(Language language, Said said, const std::string& first) {
-  return Fill(language, SaidWords(said), {first});
+std::string Words(Language language, Said said, const std::string& first,
+                  const std::string& second) {
+  return Fill(language, SaidWords(said), {first, second});
 }
 
 std::string UsageWords(Language language, const UsageError& error) {
@@ -361,37 +386,41 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
   auto err = [&](const Say& say, std::initializer_list<std::string> args, std::int64_t count = 2) {
     lines.err.push_back(Fill(language, say, args, count));
   };
+  // What --quiet leaves out: all but the errors.
+  auto told = [&](const Say& say, std::initializer_list<std::string> args) {
+    if (!context.quiet) err(say, args);
+  };
   auto reason = [&] { return ReasonWords(language, result.reason); };
   switch (result.recovered) {
     case Recovered::kNothing:
       break;
     case Recovered::kFinished:
-      err({"an earlier split into {0} was stopped after its commit: finished it",
-           "之前向 {0} 进行的分割在提交后被中断：已将它完成"},
-          {context.folder});
+      told({"an earlier split into {0} was stopped after its commit: finished it",
+            "之前向 {0} 进行的分割在提交后被中断：已将它完成"},
+           {context.folder});
       break;
     case Recovered::kUndone:
-      err({"an earlier split into {0} was stopped: undid it, the folder is as before",
-           "之前向 {0} 进行的分割被中断：已将它撤销，文件夹恢复原样"},
-          {context.folder});
+      told({"an earlier split into {0} was stopped: undid it, the folder is as before",
+            "之前向 {0} 进行的分割被中断：已将它撤销，文件夹恢复原样"},
+           {context.folder});
       break;
   }
   bool undone = false;
   switch (result.ending) {
     case Ending::kDone: {
       if (result.pieces_written == 0 && context.header_lines > 0) {
-        lines.out.push_back(Fill(language,
-                                 {"no lines in {0} beyond the header line: nothing written",
-                                  "{0} 里除了表头没有别的行：什么也没有写入",
-                                  "no lines in {0} beyond the {1} header lines: nothing written"},
-                                 {context.input, Number(context.header_lines)},
-                                 context.header_lines));
+        lines.summary.push_back(
+            Fill(language,
+                 {"no lines in {0} beyond the header line: nothing written",
+                  "{0} 里除了表头没有别的行：什么也没有写入",
+                  "no lines in {0} beyond the {1} header lines: nothing written"},
+                 {context.input, Number(context.header_lines)}, context.header_lines));
       } else if (result.pieces_written == 0) {
-        lines.out.push_back(
+        lines.summary.push_back(
             Fill(language, {"no lines in {0}: nothing written", "{0} 里没有任何行：什么也没有写入"},
                  {context.input}));
       } else {
-        lines.out.push_back(
+        lines.summary.push_back(
             Fill(language,
                  {"1 piece of {1} written to {2} ({3})", "已向 {2} 写入 {0} 个文件，{1}（{3}）",
                   "{0} pieces of {1} written to {2} ({3})"},
@@ -469,18 +498,30 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
       lines.err.push_back(reason());
       undone = true;
       break;
+    case Ending::kTooManyPieces:
+      err({"more pieces are needed than 1 digit can number ({1}): give -a a larger number",
+           "需要的文件数超过了 {0} 位数字能编号的范围（{1}）：请给 -a 更大的数",
+           "more pieces are needed than {0} digits can number ({1}): give -a a larger number"},
+          {Number(static_cast<std::int64_t>(context.naming.digits)),
+           PieceRange(context, 1, static_cast<std::uint64_t>(MostPieces(context.naming)))},
+          context.naming.digits);
+      undone = true;
+      break;
     case Ending::kCommitStopped:
       err({"the pieces could not all be put in place: {0}; the next split into {1} finishes it",
            "分割的文件没能全部放好：{0}；下一次向 {1} 分割时会完成"},
           {reason(), context.folder});
       break;
   }
+  if (context.quiet) lines.summary.clear();
   if (undone) {
     err({"nothing changed in {0}: the split was undone", "{0} 里没有任何改动：分割已撤销"},
         {context.folder});
   }
-  for (const Note& note : result.notes)
+  for (const Note& note : result.notes) {
+    if (context.quiet) break;  // notes tell of a split that succeeded: no error
     lines.err.push_back(Words(language, Said::kNotePrefix) + NoteWords(language, note, context));
+  }
   return lines;
 }
 
@@ -489,10 +530,17 @@ std::string HelpText(Language language) {
   std::string first = ConsoleText(PiecePath(dir, 1));
   std::string second = ConsoleText(PiecePath(dir, 2));
   std::string stem = ConsoleText(NativePath(DefaultStem()));
+  PieceNaming padded;
+  padded.digits = 3;
+  padded.extension = NativePath(".csv").native();
+  std::string padded_first = ConsoleText(NativePath("out") / PieceName(padded, 1));
 #ifdef _WIN32
   const char* help_option = "  -h, --help, /?          ";
+  // cmd /c runs the command: its variables are %NAME%, and it knows no single quotes.
+  const char* filter_example = "--filter=\"gzip > %FILE%.gz\"";
 #else
   const char* help_option = "  -h, --help              ";
+  const char* filter_example = "--filter='gzip > $FILE.gz'";
 #endif
   // No line is wider than 79 columns (a Chinese character takes two), so that none wraps in an
   // 80-column console.
@@ -508,20 +556,29 @@ std::string HelpText(Language language) {
                  "  -n, --lines=LINES       每个文件的行数，1 到 2147483647，只用数字\n"
                  "                          （默认 {2}）\n"
                  "  -C, --max-bytes=SIZE    每个文件最多 SIZE 个字节，每行连同它的 CR LF 计算，\n"
-                 "                          表头也算在内；数字后可加 K、M 或 G，表示 KiB、MiB、\n"
-                 "                          GiB。没有 -n 时就没有行数限制；有 -n 时，先达到的\n"
-                 "                          限制结束一个文件。单独一行也放不下时，它自成一个\n"
-                 "                          文件\n"
-                 "  -d, --output-dir=DIR    存放分割文件的文件夹（默认：当前文件夹）\n"
+                 "                          表头也算在内；数字后可加 K、M 或 G（也可写 KiB、\n"
+                 "                          MiB、GiB）表示 1024 的倍数，加 KB、MB 或 GB 表示\n"
+                 "                          1000 的倍数。没有 -n 时就没有行数限制；有 -n 时，\n"
+                 "                          先达到的限制结束一个文件。单独一行也放不下时，它\n"
+                 "                          自成一个文件\n"
+                 "  -d, --output-dir=DIR    存放分割文件的文件夹，不存在时连同上级文件夹一起\n"
+                 "                          创建（默认：当前文件夹）\n"
                  "      --header[=H]        前 H 行（默认 1）是表头，每个文件都以它开头，-n\n"
                  "                          计算表头之后的行；不超过 H 行的文本什么也不写\n"
-                 "      --encoding=ENC      怎样找换行：cp936（也可写 gbk、ansi；默认）不把\n"
-                 "                          双字节字符里的 CR LF 当作换行，utf-8（也可写\n"
-                 "                          bytes）把每个 CR LF 都当作换行\n"
+                 "      --encoding=ENC      怎样找换行：cp936（也可写 gbk、gb2312、gb18030、\n"
+                 "                          ansi；默认）不把双字节字符里的 CR LF 当作换行，\n"
+                 "                          utf-8（也可写 bytes）把每个 CR LF 都当作换行\n"
                  "      --stem=TEXT         文件名为 TEXT1.txt、TEXT2.txt ...（默认 {3}）；\n"
                  "                          TEXT 不能含路径分隔符：文件夹由 -d 给出\n"
-                 "      --verbose           每写完一个文件，打印它的路径、行数和字节数，用\n"
-                 "                          制表符分隔\n"
+                 "  -a, --suffix-length=N   编号前补 0，补足 N 位（1 到 18）；需要的文件数\n"
+                 "                          超过 N 位数字能编的号时，分割被拒绝，什么也不改\n"
+                 "      --start=K           从 K 开始编号，0 或更大（默认 1）\n"
+                 "      --extension=.EXT    文件名以 .EXT（连同它的点）结尾，代替 .txt；为空\n"
+                 "                          时没有扩展名\n"
+                 "      --verbose           每写完一个文件，在标准输出上打印它的路径、行数和\n"
+                 "                          字节数，用制表符分隔；标准输出上只有这些，其他\n"
+                 "                          信息都写到标准错误\n"
+                 "  -q, --quiet             只打印错误：没有总结、注意事项和进度\n"
                  "{4}显示本帮助并退出\n"
                  "      --version           显示版本并退出\n"
                  "\n"
@@ -532,9 +589,22 @@ std::string HelpText(Language language) {
                  "是什么让分割停下（出错、Ctrl+C、被杀死、断电），下一次向该文件夹分割开始时，\n"
                  "文件夹都会恢复原样。\n"
                  "\n"
-                 "退出状态：0 所有文件都已写入；1 没有任何改动（文件无法读取、某个文件无法\n"
-                 "写入……）；2 命令行有误；130 被中断，没有任何改动。\n"},
-                {first, second, std::to_string(kDefaultLines), stem, help_option});
+                 "示例：\n"
+                 "  vevidav-split --header -n 50000 list.txt\n"
+                 "      每个文件 50000 行，都以 list.txt 的表头行开头\n"
+                 "  vevidav-split {5} list.txt\n"
+                 "      每个文件交给 gzip 压缩，vevidav-split 自己不写文件\n"
+                 "  vevidav-split -C 100MB -a 3 --extension=.csv -d out list.txt\n"
+                 "      每个文件最多 100000000 个字节：{6}, ...\n"
+                 "\n"
+                 "退出状态：\n"
+                 "  0    所有文件都已写入（或者没有可写的）\n"
+                 "  1    分割失败或被拒绝，没有任何改动（文件无法读取、某个文件无法写入……）；\n"
+                 "       只有当消息说下一次向该文件夹分割时会完成时例外\n"
+                 "  2    命令行有误\n"
+                 "  130  被中断（Ctrl+C，在 Linux 上还有 TERM 或 HUP 信号），没有任何改动\n"},
+                {first, second, std::to_string(kDefaultLines), stem, help_option, filter_example,
+                 padded_first});
   }
   return "Usage: vevidav-split [OPTION]... FILE\n"
          "Split FILE, a text with CR LF line ends, into pieces of LINES lines each:\n"
@@ -549,26 +619,35 @@ std::string HelpText(Language language) {
          std::to_string(kDefaultLines) +
          ")\n"
          "  -C, --max-bytes=SIZE    at most SIZE bytes per piece, each line counted with\n"
-         "                          its CR LF, the header included; K, M or G after the\n"
-         "                          number for KiB, MiB, GiB. Without -n there is then no\n"
-         "                          line limit; with -n, the first limit reached ends the\n"
-         "                          piece. A line that cannot fit alone gets a piece of\n"
-         "                          its own\n"
-         "  -d, --output-dir=DIR    the folder for the pieces (default: the current\n"
-         "                          folder)\n"
+         "                          its CR LF, the header included; K, M or G (or KiB,\n"
+         "                          MiB, GiB) after the number for 1024s, KB, MB or GB\n"
+         "                          for 1000s. Without -n there is then no line limit;\n"
+         "                          with -n, the first limit reached ends the piece. A\n"
+         "                          line that cannot fit alone gets a piece of its own\n"
+         "  -d, --output-dir=DIR    the folder for the pieces, made with its parents when\n"
+         "                          missing (default: the current folder)\n"
          "      --header[=H]        the first H lines (default 1) are a header that\n"
          "                          starts every piece, -n counting the lines after it;\n"
          "                          a text of H lines or fewer writes nothing\n"
-         "      --encoding=ENC      how line ends are found: cp936 (also gbk, ansi; the\n"
-         "                          default) takes no CR LF inside a double-byte\n"
-         "                          character, utf-8 (also bytes) takes every CR LF\n"
+         "      --encoding=ENC      how line ends are found: cp936 (also gbk, gb2312,\n"
+         "                          gb18030, ansi; the default) takes no CR LF inside a\n"
+         "                          double-byte character, utf-8 (also bytes) takes\n"
+         "                          every CR LF\n"
          "      --stem=TEXT         name the pieces TEXT1.txt, TEXT2.txt, ... (default\n"
          "                          " +
          stem +
          "); TEXT holds no path separator: the folder\n"
          "                          is -d's\n"
+         "  -a, --suffix-length=N   pad the numbers with zeros to N digits, 1 to 18; a\n"
+         "                          split needing more pieces than N digits can number\n"
+         "                          is refused, and nothing changed\n"
+         "      --start=K           number the pieces from K, 0 or more (default 1)\n"
+         "      --extension=.EXT    end the names in .EXT, with its dot, instead of .txt;\n"
+         "                          empty for none\n"
          "      --verbose           as each piece is finished, print its path, lines and\n"
-         "                          bytes, separated by tabs\n" +
+         "                          bytes, separated by tabs, on standard output: that is\n"
+         "                          all it carries, all else goes to standard error\n"
+         "  -q, --quiet             print only errors: no summary, no notes, no progress\n" +
          help_option +
          "show this help and exit\n"
          "      --version           show the version and exit\n"
@@ -580,9 +659,25 @@ std::string HelpText(Language language) {
          "end, and whatever stops the split before (an error, Ctrl+C, a kill, a power\n"
          "cut), the folder is as it was once the next split into it starts.\n"
          "\n"
-         "Exit status: 0 all pieces written; 1 nothing changed (the file could not be\n"
-         "read, a piece could not be written, ...); 2 the command line is wrong;\n"
-         "130 interrupted, nothing changed.\n";
+         "Examples:\n"
+         "  vevidav-split --header -n 50000 list.txt\n"
+         "      pieces of 50000 lines, each starting with list.txt's header line\n"
+         "  vevidav-split " +
+         filter_example +
+         " list.txt\n"
+         "      each piece compressed by gzip; vevidav-split writes no file itself\n"
+         "  vevidav-split -C 100MB -a 3 --extension=.csv -d out list.txt\n"
+         "      pieces of at most 100000000 bytes: " +
+         padded_first +
+         ", ...\n"
+         "\n"
+         "Exit status:\n"
+         "  0    every piece written (or nothing to write)\n"
+         "  1    the split failed or was refused, and nothing changed (the file could not\n"
+         "       be read, a piece could not be written, ...), unless the message says the\n"
+         "       next split into the folder finishes it\n"
+         "  2    the command line is wrong\n"
+         "  130  interrupted (Ctrl+C, and on Linux a TERM or HUP signal); nothing changed\n";
 }
 
 }  // namespace vevidav::cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/file.h"
+#include "engine/names.h"
 #include "engine/outcome.h"
 
 namespace vevidav::cli {
@@ -40,6 +41,11 @@ struct UsageError {
     kNoFile,
     kExtraOperand,  // first: the operand, quoted
     kEmptyFileName,
+    kInvalidSuffixLength,  // first: the value, quoted
+    kInvalidStart,         // first: the value, quoted
+    kStartBeyondDigits,    // first: the start number; second: the digits
+    kExtensionNoDot,       // first: the extension, quoted
+    kExtensionInvalid,     // first: the extension, quoted
   };
   Kind kind = Kind::kNoFile;
   std::string first;
@@ -48,13 +54,13 @@ struct UsageError {
 
 // The command line's own messages besides the outcome of a split.
 enum class Said : std::uint8_t {
-  kTryHelp,         // the hint after a usage error
-  kNoSuchFolder,    // {0}: the output folder, quoted
-  kNotAFolder,      // {0}: the output folder, quoted
-  kInputIsAFolder,  // {0}: FILE, quoted
-  kStandardInput,   // how messages name standard input
-  kStdoutFailed,    // {0}: the reason
-  kNotePrefix,      // before each note
+  kTryHelp,           // the hint after a usage error
+  kNotAFolder,        // {0}: the output folder, quoted
+  kInputIsAFolder,    // {0}: FILE, quoted
+  kStandardInput,     // how messages name standard input
+  kStdoutFailed,      // {0}: the reason
+  kNotePrefix,        // before each note
+  kCannotMakeFolder,  // {0}: the output folder, quoted; {1}: the reason
 };
 
 // Everything the words of a split need besides the result: how the command named things.
@@ -62,20 +68,23 @@ struct SplitContext {
   std::string input;   // 'FILE' or standard input, as Words(Said::kStandardInput) gives it
   std::string folder;  // the output folder, absolute
   std::string quoted_folder;
-  NativePath::string_type stem;      // the pieces' stem; empty: the usual one
+  PieceNaming naming;                // how the pieces are named
   std::int64_t lines_per_piece = 0;  // 0: no line limit
   std::int64_t max_bytes = 0;        // 0: no byte limit
   std::int64_t header_lines = 0;
+  bool quiet = false;  // only the errors, and where an original was kept
 };
 
-std::string Words(Language language, Said said, const std::string& first = {});
+std::string Words(Language language, Said said, const std::string& first = {},
+                  const std::string& second = {});
 std::string UsageWords(Language language, const UsageError& error);
 std::string ReasonWords(Language language, const Reason& reason);
 
-// The lines a split ends with, without the "vevidav-split: " before each: on stdout the summary
-// (only when it succeeded), on stderr what happened, the kept originals and the notes.
+// The lines a split ends with, all for stderr, without the "vevidav-split: " before each: the
+// summary (only when it succeeded), then what happened, the kept originals and the notes.
+// Standard output is --verbose's alone, so that a script can read it.
 struct SplitLines {
-  std::vector<std::string> out;
+  std::vector<std::string> summary;
   std::vector<std::string> err;
 };
 // `stdout_reason`: set when standard output went away under --verbose (which cancelled the

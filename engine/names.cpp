@@ -1,7 +1,9 @@
 #include "engine/names.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <type_traits>
 
 namespace vevidav {
 namespace {
@@ -31,11 +33,42 @@ const NativeString& DefaultStem() {
   return stem;
 }
 
-NativeString PieceName(const NativeString& stem, std::int64_t number) {
-  NativeString name = stem.empty() ? DefaultStem() : stem;
-  name += NumberText(static_cast<std::uint64_t>(number));
-  name += VEVIDAV_NATIVE(".txt");
+std::int64_t MostPieces(const PieceNaming& naming) {
+  std::int64_t highest = kHighestNumber;
+  if (naming.digits > 0 && naming.digits < kMostDigits) {
+    highest = 9;
+    for (int d = 1; d < naming.digits; ++d) highest = highest * 10 + 9;
+  }
+  return naming.start > highest ? 0 : highest - naming.start + 1;
+}
+
+NativeString PieceName(const PieceNaming& naming, std::int64_t k) {
+  NativeString name = naming.stem.empty() ? DefaultStem() : naming.stem;
+  const NativeString number = NumberText(static_cast<std::uint64_t>(naming.start + k - 1));
+  if (naming.digits > 0 && number.size() < static_cast<std::size_t>(naming.digits))
+    name.append(static_cast<std::size_t>(naming.digits) - number.size(), '0');
+  name += number;
+  name += naming.extension;
   return name;
+}
+
+NativeString PieceName(const NativeString& stem, std::int64_t number) {
+  PieceNaming naming;
+  naming.stem = stem;
+  return PieceName(naming, number);
+}
+
+ExtensionFault CheckExtension(const NativeString& extension) {
+  if (extension.empty()) return ExtensionFault::kNone;
+  if (extension[0] != '.') return ExtensionFault::kNoDot;
+  for (auto c : extension) {
+    if (static_cast<std::make_unsigned_t<NativeString::value_type>>(c) < 0x20 || c == '/' ||
+        c == '\\' || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+        c == '*')
+      return ExtensionFault::kBadCharacter;
+  }
+  if (extension.back() == '.' || extension.back() == ' ') return ExtensionFault::kEndsBadly;
+  return ExtensionFault::kNone;
 }
 
 NativePath StagingFolder(const NativePath& dir) {
@@ -62,19 +95,43 @@ NativePath KeptPath(const NativePath& piece, int attempt) {
   return kept;
 }
 
-bool MakesDeviceNames(const NativeString& stem) {
-  // CON, PRN, AUX and NUL followed by a digit are no devices; COM and LPT with 1 to 9 are.
-  if (stem.size() != 3) return false;
+namespace {
+
+// Windows takes a name for a device by what comes before its first dot, spaces at its end
+// dropped: CON, PRN, AUX, NUL, and COM or LPT with 1 to 9 (CON1 or COM10 are no devices).
+bool IsDeviceName(const NativeString& name) {
+  NativeString base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
   NativeString upper;
-  for (auto c : stem) upper += Upper(c);
+  for (auto c : base) upper += Upper(c);
+  for (const auto* device : {VEVIDAV_NATIVE("CON"), VEVIDAV_NATIVE("PRN"), VEVIDAV_NATIVE("AUX"),
+                             VEVIDAV_NATIVE("NUL")}) {
+    if (upper == device) return true;
+  }
+  if (upper.size() != 4 || upper[3] < '1' || upper[3] > '9') return false;
+  upper.pop_back();
   return upper == VEVIDAV_NATIVE("COM") || upper == VEVIDAV_NATIVE("LPT");
 }
 
-NativePath FirstNameTooLong(const NativePath& dir, const NativeString& stem, std::uint64_t size) {
+}  // namespace
+
+NativeString FirstDeviceName(const PieceNaming& naming) {
+  // Past the tenth piece a number has two digits, and the part before a dot is the same for all.
+  const std::int64_t last = std::min<std::int64_t>(MostPieces(naming), 10);
+  for (std::int64_t k = 1; k <= last; ++k) {
+    NativeString name = PieceName(naming, k);
+    if (IsDeviceName(name)) return name;
+  }
+  return {};
+}
+
+NativePath FirstNameTooLong(const NativePath& dir, const PieceNaming& naming, std::uint64_t size) {
   // A text of `size` bytes has at most `size` lines, so no more pieces; a stream's count is not
-  // known, so a generous one.
-  const std::uint64_t most = size > 0 ? size : 999999999999u;
-  const NativePath longest = PiecePath(dir, stem, static_cast<std::int64_t>(most));
+  // known, so a generous one. Never more than the names can number: the split stops there.
+  const std::uint64_t most = std::min<std::uint64_t>(
+      size > 0 ? size : 999999999999u, static_cast<std::uint64_t>(MostPieces(naming)));
+  const NativePath longest =
+      PiecePath(dir, naming, static_cast<std::int64_t>(std::max<std::uint64_t>(most, 1)));
   const std::array<NativePath, 3> names = {longest, KeptPath(longest, 0),
                                            StagingFolder(dir) / StagedName(18446744073709551615u)};
   for (const NativePath& path : names) {

@@ -57,6 +57,7 @@ enum class Ending : std::uint8_t {
   kCancelled,        // stopped from outside (Ctrl+C)
   kPiecesFailed,     // pieces could not be written (the failures)
   kFailed,           // the split itself failed (reason)
+  kTooManyPieces,    // more pieces were needed than the names can number
   // Recorded but not all carried out: the next split into the folder finishes it.
   kCommitStopped,  // reason
 };

@@ -26,10 +26,10 @@ NativeString Folded(NativeString name) {
 
 }  // namespace
 
-PieceFiles::PieceFiles(const NativePath& dir, const NativeString& stem, const FileIdentity* input,
+PieceFiles::PieceFiles(const NativePath& dir, const PieceNaming& naming, const FileIdentity* input,
                        Journal* journal, std::function<void(const PieceInfo&)> on_piece)
     : dir_(dir.empty() ? NativePath(".") : dir),
-      stem_(stem),
+      naming_(naming),
       input_(input),
       journal_(journal),
       on_piece_(std::move(on_piece)) {
@@ -116,9 +116,9 @@ void PieceFiles::WriteMoved() {
 // The free names of the next pieces go into the journal, flushed, before any of them is made:
 // after a power cut no file under a piece name is one the journal does not name.
 bool PieceFiles::Declare(Reason* reason) {
-  const std::int64_t last = number_ + kDeclareAhead - 1;
+  const std::int64_t last = std::min(number_ + kDeclareAhead - 1, MostPieces(naming_));
   for (std::int64_t k = number_; k <= last; ++k) {
-    NativeString name = PieceName(stem_, k);
+    NativeString name = PieceName(naming_, k);
     if (!existing_.contains(Folded(name)) && !journal_->WillCreate(name, reason)) return false;
   }
   if (!journal_->Sync(reason)) return false;
@@ -130,7 +130,14 @@ bool PieceFiles::Declare(Reason* reason) {
 void PieceFiles::Start() {
   JournalStep();
   open_.started = true;
-  open_.path = PiecePath(dir_, stem_, number_);
+  if (number_ > MostPieces(naming_)) {
+    // No name is left to give it: the split is refused whole, and undone.
+    out_of_names_ = true;
+    open_.failed = true;
+    failed_count_.fetch_add(1);
+    return;
+  }
+  open_.path = PiecePath(dir_, naming_, number_);
   last_number_ = number_;
   Reason reason;
   if (number_ > declared_to_ && !Declare(&reason)) {

@@ -29,7 +29,7 @@ struct PieceInfo {
 class PieceFiles final : public PieceSink {
  public:
   // `input` is the input's identity, or null for a stream that has none.
-  PieceFiles(const NativePath& dir, const NativeString& stem, const FileIdentity* input,
+  PieceFiles(const NativePath& dir, const PieceNaming& naming, const FileIdentity* input,
              Journal* journal, std::function<void(const PieceInfo&)> on_piece);
   PieceFiles(const PieceFiles&) = delete;
   PieceFiles& operator=(const PieceFiles&) = delete;
@@ -47,6 +47,8 @@ class PieceFiles final : public PieceSink {
   bool failed() const { return failed_count_.load() > 0; }
   std::int64_t completed() const { return completed_; }
   std::int64_t failed_count() const { return failed_count_.load(); }
+  // A piece beyond the last number the names can hold was needed: none of it was made.
+  bool out_of_names() const { return out_of_names_; }
   const std::vector<PieceFailure>& first_failures() const { return first_failures_; }
   // The last piece number this split wrote or tried to.
   std::int64_t last_number() const { return last_number_; }
@@ -69,7 +71,7 @@ class PieceFiles final : public PieceSink {
   void Fail(Open* piece, Reason reason);
 
   const NativePath dir_;
-  const NativeString stem_;
+  const PieceNaming naming_;
   const FileIdentity* const input_;
   Journal* const journal_;
   std::function<void(const PieceInfo&)> on_piece_;
@@ -85,6 +87,7 @@ class PieceFiles final : public PieceSink {
   std::uint64_t dropped_ = 0;
   std::int64_t completed_ = 0;
   std::atomic<std::int64_t> failed_count_{0};
+  bool out_of_names_ = false;
   std::vector<PieceFailure> first_failures_;
 };
 

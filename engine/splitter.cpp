@@ -32,11 +32,11 @@ struct FreeBlock {
 // Pieces of an earlier run that this one did not reach: the unbroken run of piece names after
 // `last` that exist in `dir`. It stops before the input's own name: the note advises deleting
 // them, and the input may hold bytes that are in no piece.
-void FindStalePieces(const NativePath& dir, const NativeString& stem, std::int64_t last,
+void FindStalePieces(const NativePath& dir, const PieceNaming& naming, std::int64_t last,
                      const FileIdentity* input, std::vector<Note>* notes) {
   std::int64_t number = last;
-  for (;;) {
-    ExistingFile existing = InspectExisting(PiecePath(dir, stem, number + 1), input);
+  for (const std::int64_t most = MostPieces(naming); number < most;) {
+    ExistingFile existing = InspectExisting(PiecePath(dir, naming, number + 1), input);
     if (existing.kind == ExistingFile::Kind::kNone || existing.is_input) break;
     ++number;
   }
@@ -79,7 +79,7 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
       return;
     }
   }
-  PieceFiles files(out_dir, options.stem, input_identity, &journal, options.on_piece);
+  PieceFiles files(out_dir, options, input_identity, &journal, options.on_piece);
   std::uint64_t done = 0;
   std::uint64_t zero_at = 0;
   Reason failure;
@@ -171,6 +171,7 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
   result->pieces_failed = files.failed_count();
   result->first_failures = files.first_failures();
   result->last_number = files.last_number();
+  if (files.out_of_names()) result->End(Ending::kTooManyPieces);
   if (files.failed()) result->End(Ending::kPiecesFailed);
   if (!result->Succeeded()) {
     journal.Undo();
@@ -204,7 +205,7 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
       return;
   }
   result->pieces_written = files.completed();
-  FindStalePieces(out_dir, options.stem, result->last_number, input_identity, &result->notes);
+  FindStalePieces(out_dir, options, result->last_number, input_identity, &result->notes);
   // The notes in the order they are told: what the pieces hold first, then what the folder and
   // the text do.
   if (oversized_lines > 0) {
@@ -241,14 +242,14 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
       result.End(Ending::kRecoveryFailed, std::move(reason));
       return result;
     }
-    if (MakesDeviceNames(options.stem)) {
-      result.path = PiecePath(out_dir, options.stem, 1);
+    if (NativeString device = FirstDeviceName(options); !device.empty()) {
+      result.path = out_dir / device;
       result.End(Ending::kDeviceName);
       return result;
     }
     InputFile* input = open_input(&result);
     if (input == nullptr) return result;
-    result.path = FirstNameTooLong(out_dir, options.stem, input->Size());
+    result.path = FirstNameTooLong(out_dir, options, input->Size());
     if (!result.path.empty()) {
       input->Close();
       result.End(Ending::kNameTooLong);

@@ -19,8 +19,8 @@ namespace vevidav {
 
 inline constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
 
-struct SplitOptions : CutRules {
-  NativePath::string_type stem;  // the pieces are <stem><k>.txt; empty: 实时库存
+// The pieces' names are the PieceNaming's: 实时库存1.txt, … unless it says otherwise.
+struct SplitOptions : CutRules, PieceNaming {
   std::size_t block_size = kDefaultBlockSize;
   // Called after every block with the bytes taken so far and the input's size at opening.
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;

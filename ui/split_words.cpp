@@ -291,6 +291,9 @@ SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResu
     }
     case Ending::kFailed:
       return {Text(kIncomplete) + ReasonWords(result.reason) + unchanged, kStyleExclamation};
+    case Ending::kTooManyPieces:
+      // The window's numbers are never padded: they do not run out.
+      return {Text(kIncomplete) + unchanged, kStyleExclamation};
     case Ending::kCommitStopped:
       return {Text(kCommitStopped) + ReasonWords(result.reason), kStyleExclamation};
   }

@@ -66,12 +66,12 @@ TEST(SpeaksTheUsersLanguage, EveryKindOfLine) {
     WriteBytes(dir / "in.txt", "a\r\nb\r\nc");
     ProcessResult done = Split({"-n", "2", "-d", out, out + "/in.txt"});
     EXPECT_EQ(done.exit_code, 0);
-    EXPECT_EQ(done.out, chinese ? Shown("vevidav-split: 已向 ") + out +
+    EXPECT_EQ(done.out, "");
+    EXPECT_EQ(done.err, chinese ? Shown("vevidav-split: 已向 ") + out +
                                       Shown(" 写入 2 个文件，每个最多 2 行（实时库存1.txt … "
                                             "实时库存2.txt）\n")
                                 : "vevidav-split: 2 pieces of up to 2 lines written to " + out +
                                       Shown(" (实时库存1.txt … 实时库存2.txt)\n"));
-    EXPECT_EQ(done.err, "");
 
     ProcessResult help = Split({"--help"});
     EXPECT_EQ(help.out, HelpText(words));

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "one file at a time: extra operand '-b'"},
         RefusedCase{"empty_file_name", {""}, "the file name is empty"},
         RefusedCase{"unknown_short", {"-x", "f"}, "unknown option '-x'"},
-        RefusedCase{"unknown_long", {"--quiet", "f"}, "unknown option '--quiet'"},
+        RefusedCase{"unknown_long", {"--silent", "f"}, "unknown option '--silent'"},
         RefusedCase{"unknown_long_with_value", {"--foo=1", "f"}, "unknown option '--foo'"},
         RefusedCase{"long_name_run_on", {"--lines5", "f"}, "unknown option '--lines5'"},
         RefusedCase{"help_glued", {"-hx"}, "unknown option '-hx'"},
@@ -187,6 +187,10 @@ struct Wanted {
   bool verbose = false;
   std::int64_t lines = kDefaultLines;
   bool lines_given = false;
+  int digits = 0;
+  std::int64_t start = 1;
+  const char* extension = ".txt";
+  bool quiet = false;
 };
 
 struct OptionCase {
@@ -209,10 +213,14 @@ TEST_P(OptionTest, FillsTheCommand) {
   EXPECT_EQ(command.header_lines, c.wanted.header_lines);
   EXPECT_EQ(command.encoding, c.wanted.encoding);
   EXPECT_EQ(command.max_bytes, c.wanted.max_bytes);
-  EXPECT_EQ(command.stem, Arg(c.wanted.stem));
+  EXPECT_EQ(command.naming.stem, Arg(c.wanted.stem));
   EXPECT_EQ(command.verbose, c.wanted.verbose);
   EXPECT_EQ(command.lines, c.wanted.lines);
   EXPECT_EQ(command.lines_given, c.wanted.lines_given);
+  EXPECT_EQ(command.naming.digits, c.wanted.digits);
+  EXPECT_EQ(command.naming.start, c.wanted.start);
+  EXPECT_EQ(command.naming.extension, Arg(c.wanted.extension));
+  EXPECT_EQ(command.quiet, c.wanted.quiet);
 }
 
 constexpr std::int64_t kKiB = 1024;
@@ -244,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
             "encoding_utf8_upper_case", {"--encoding=UTF-8", "f"}, {.encoding = Encoding::kUtf8}},
         OptionCase{"encoding_bytes", {"--encoding", "bytes", "f"}, {.encoding = Encoding::kUtf8}},
         OptionCase{"encoding_last_one_counts", {"--encoding=bytes", "--encoding=gbk", "f"}, {}},
+        OptionCase{"encoding_gb18030", {"--encoding=bytes", "--encoding=GB18030", "f"}, {}},
+        OptionCase{"encoding_gb2312", {"--encoding=bytes", "--encoding", "gb2312", "f"}, {}},
         OptionCase{"bytes_plain", {"-C", "1", "f"}, {.max_bytes = 1}},
         OptionCase{"bytes_glued", {"-C1000", "f"}, {.max_bytes = 1000}},
         OptionCase{"bytes_k", {"--max-bytes=4K", "f"}, {.max_bytes = 4 * kKiB}},
@@ -251,6 +261,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"bytes_m", {"-C", "1M", "f"}, {.max_bytes = kMiB}},
         OptionCase{"bytes_g", {"-C", "3G", "f"}, {.max_bytes = 3 * kGiB}},
         OptionCase{"bytes_leading_zeros", {"-C", "007K", "f"}, {.max_bytes = 7 * kKiB}},
+        OptionCase{"bytes_kib", {"-C", "4KiB", "f"}, {.max_bytes = 4 * kKiB}},
+        OptionCase{"bytes_mib", {"-C", "2MiB", "f"}, {.max_bytes = 2 * kMiB}},
+        OptionCase{"bytes_gib", {"-C", "1GiB", "f"}, {.max_bytes = kGiB}},
+        OptionCase{"bytes_kb", {"-C", "4KB", "f"}, {.max_bytes = 4000}},
+        OptionCase{"bytes_si_kb", {"-C", "4kB", "f"}, {.max_bytes = 4000}},
+        OptionCase{"bytes_mb", {"-C", "100MB", "f"}, {.max_bytes = 100000000}},
+        OptionCase{"bytes_gb", {"-C", "3GB", "f"}, {.max_bytes = 3000000000}},
+        OptionCase{
+            "bytes_largest_gb", {"-C", "9223372036GB", "f"}, {.max_bytes = 9223372036000000000}},
         OptionCase{"bytes_largest", {"-C", "9223372036854775807", "f"}, {.max_bytes = kInt64Max}},
         OptionCase{"bytes_largest_g", {"-C", "8589934591G", "f"}, {.max_bytes = 8589934591 * kGiB}},
         OptionCase{"bytes_with_lines",
@@ -263,6 +282,27 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"stem_chinese", {"--stem", "库存 ", "f"}, {.stem = "库存 "}},
         OptionCase{"stem_dots", {"--stem=..", "f"}, {.stem = ".."}},
         OptionCase{"verbose", {"f", "--verbose"}, {.verbose = true}},
+        OptionCase{"quiet", {"-q", "f"}, {.quiet = true}},
+        OptionCase{"quiet_long", {"f", "--quiet"}, {.quiet = true}},
+        OptionCase{"digits", {"-a", "3", "f"}, {.digits = 3}},
+        OptionCase{"digits_glued", {"-a2", "f"}, {.digits = 2}},
+        OptionCase{"digits_most", {"--suffix-length=18", "f"}, {.digits = 18}},
+        OptionCase{"start_zero", {"--start=0", "f"}, {.start = 0}},
+        OptionCase{
+            "start_highest", {"--start", "999999999999999999", "f"}, {.start = 999999999999999999}},
+        // 99 is the last number two digits hold: one piece can still be named.
+        OptionCase{
+            "start_at_the_digits_end", {"-a", "2", "--start=99", "f"}, {.digits = 2, .start = 99}},
+        OptionCase{"extension", {"--extension=.csv", "f"}, {.extension = ".csv"}},
+        OptionCase{"extension_two_dots", {"--extension", ".tar.gz", "f"}, {.extension = ".tar.gz"}},
+        OptionCase{"extension_none", {"--extension=", "f"}, {.extension = ""}},
+        OptionCase{"extension_chinese", {"--extension=.表", "f"}, {.extension = ".表"}},
+        // COM10.txt and COM01.txt are no devices, nor is CON1.txt.
+        OptionCase{"device_stem_past_nine",
+                   {"--stem=COM", "--start=10", "f"},
+                   {.stem = "COM", .start = 10}},
+        OptionCase{"device_stem_padded", {"--stem=lpt", "-a2", "f"}, {.stem = "lpt", .digits = 2}},
+        OptionCase{"con_stem", {"--stem=CON", "f"}, {.stem = "CON"}},
         OptionCase{"all_together",
                    {"--verbose", "--stem=s", "-C2K", "--encoding=utf-8", "--header=2", "-"},
                    {.input = "-",
@@ -276,10 +316,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 #define BAD_HEADER(v) \
   "invalid number of header lines '" v "': give a whole number from 1 to 2147483647, digits only"
-#define BAD_SIZE(v) \
-  "invalid size '" v "': give a whole number of bytes from 1, optionally followed by K, M or G"
-#define BAD_ENCODING(v) \
-  "unknown encoding '" v "': give cp936 (also gbk, ansi) or utf-8 (also bytes)"
+#define BAD_SIZE(v)                                                           \
+  "invalid size '" v                                                          \
+  "': give a whole number of bytes from 1, optionally followed by K, M or G " \
+  "(or KiB, MiB, GiB) for 1024s, or KB, MB or GB for 1000s"
+#define BAD_ENCODING(v)                                             \
+  "unknown encoding '" v                                            \
+  "': give cp936 (also gbk, gb2312, gb18030, ansi) or utf-8 (also " \
+  "bytes)"
+#define BAD_DIGITS(v) \
+  "invalid number of digits '" v "': give a whole number from 1 to 18, digits only"
+#define BAD_START(v)                                      \
+  "invalid start number '" v                              \
+  "': give a whole number from 0 to 999999999999999999, " \
+  "digits only"
+#define NO_DOT(v) "the extension '" v "' does not start with a dot: write it as, for example, .csv"
+#define BAD_EXTENSION(v)                                                 \
+  "the extension '" v                                                    \
+  "' cannot be part of a Windows file name: no path separator, control " \
+  "character or any of < > : \" | ? *, and no dot or space at its end"
+#define DEVICE(stem, name) \
+  "the name stem '" stem "' makes Windows device names (" name "): give another"
 #define SEPARATOR(v) "the name stem '" v "' holds a path separator: give the folder with -d"
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,9 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"bytes_negative", {"-C", "-1", "f"}, BAD_SIZE("-1")},
         RefusedCase{"bytes_unit_first", {"-C", "K1", "f"}, BAD_SIZE("K1")},
         RefusedCase{"bytes_two_units", {"-C", "1KK", "f"}, BAD_SIZE("1KK")},
-        RefusedCase{"bytes_decimal_unit", {"-C", "1MB", "f"}, BAD_SIZE("1MB")},
-        RefusedCase{"bytes_binary_unit", {"-C", "1KiB", "f"}, BAD_SIZE("1KiB")},
         RefusedCase{"bytes_other_unit", {"-C", "1T", "f"}, BAD_SIZE("1T")},
+        RefusedCase{"bytes_other_decimal_unit", {"-C", "1TB", "f"}, BAD_SIZE("1TB")},
+        RefusedCase{"bytes_b_alone", {"-C", "12B", "f"}, BAD_SIZE("12B")},
+        RefusedCase{"bytes_ib_alone", {"-C", "12iB", "f"}, BAD_SIZE("12iB")},
+        RefusedCase{"bytes_only_kb", {"-C", "KB", "f"}, BAD_SIZE("KB")},
+        RefusedCase{"bytes_lower_b", {"-C", "1kb", "f"}, BAD_SIZE("1kb")},
+        RefusedCase{"bytes_zero_mb", {"-C", "0MB", "f"}, BAD_SIZE("0MB")},
+        RefusedCase{"bytes_overflow_gb", {"-C", "9223372037GB", "f"}, BAD_SIZE("9223372037GB")},
         RefusedCase{"bytes_fraction", {"-C", "1.5M", "f"}, BAD_SIZE("1.5M")},
         RefusedCase{"bytes_space", {"-C", "1 M", "f"}, BAD_SIZE("1 M")},
         RefusedCase{
@@ -321,6 +383,39 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"stem_drive", {"--stem=C:part", "f"}, SEPARATOR("C:part")},
 #endif
         RefusedCase{"stem_at_end", {"f", "--stem"}, "option '--stem' needs a value"},
+        RefusedCase{"stem_device", {"--stem=com", "f"}, DEVICE("com", "com1.txt")},
+        RefusedCase{
+            "stem_device_from_start", {"--stem=LPT", "--start=9", "f"}, DEVICE("LPT", "LPT9.txt")},
+        // COM0.txt is no device, but the next piece's name is.
+        RefusedCase{
+            "stem_device_from_zero", {"--stem=COM", "--start=0", "f"}, DEVICE("COM", "COM1.txt")},
+        // Windows takes what comes before the first dot.
+        RefusedCase{"stem_device_before_a_dot", {"--stem=nul.", "f"}, DEVICE("nul.", "nul.1.txt")},
+        RefusedCase{"digits_zero", {"-a", "0", "f"}, BAD_DIGITS("0")},
+        RefusedCase{"digits_too_many", {"-a", "19", "f"}, BAD_DIGITS("19")},
+        RefusedCase{"digits_sign", {"--suffix-length=+2", "f"}, BAD_DIGITS("+2")},
+        RefusedCase{"digits_at_end", {"f", "-a"}, "option '-a' needs a value"},
+        RefusedCase{"start_negative", {"--start=-1", "f"}, BAD_START("-1")},
+        RefusedCase{"start_empty", {"--start=", "f"}, BAD_START("")},
+        RefusedCase{"start_too_high",
+                    {"--start=1000000000000000000", "f"},
+                    BAD_START("1000000000000000000")},
+        RefusedCase{"start_beyond_the_digits",
+                    {"-a", "2", "--start=100", "f"},
+                    "the start number 100 is too large for -a 2: give -a a larger number"},
+        RefusedCase{"start_beyond_the_digits_any_order",
+                    {"--start=10", "f", "-a1"},
+                    "the start number 10 is too large for -a 1: give -a a larger number"},
+        RefusedCase{"extension_no_dot", {"--extension=csv", "f"}, NO_DOT("csv")},
+        RefusedCase{"extension_slash", {"--extension=./csv", "f"}, BAD_EXTENSION("./csv")},
+        RefusedCase{"extension_backslash", {"--extension=.a\\b", "f"}, BAD_EXTENSION(".a\\b")},
+        RefusedCase{"extension_colon", {"--extension=.c:v", "f"}, BAD_EXTENSION(".c:v")},
+        RefusedCase{"extension_star", {"--extension=.*", "f"}, BAD_EXTENSION(".*")},
+        RefusedCase{"extension_tab", {"--extension=.c\tv", "f"}, BAD_EXTENSION(".c\tv")},
+        RefusedCase{"extension_only_dot", {"--extension=.", "f"}, BAD_EXTENSION(".")},
+        RefusedCase{"extension_trailing_dot", {"--extension=.csv.", "f"}, BAD_EXTENSION(".csv.")},
+        RefusedCase{"extension_trailing_space", {"--extension=.csv ", "f"}, BAD_EXTENSION(".csv ")},
+        RefusedCase{"quiet_with_value", {"--quiet=1", "f"}, "option '--quiet' takes no value"},
         RefusedCase{
             "verbose_with_value", {"--verbose=1", "f"}, "option '--verbose' takes no value"},
         RefusedCase{"dash_and_a_file", {"-", "f"}, "one file at a time: extra operand 'f'"}),
@@ -330,7 +425,8 @@ TEST(HelpText, NamesEveryOption) {
   std::string help = HelpText(Language::kEnglish);
   for (const char* option :
        {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]", "--encoding=ENC",
-        "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose", "-h, --help", "--version", "FILE -"}) {
+        "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose", "-h, --help", "--version", "FILE -",
+        "-a, --suffix-length=N", "--start=K", "--extension=.EXT", "-q, --quiet"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 #ifdef _WIN32

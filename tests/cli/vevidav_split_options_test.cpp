@@ -73,9 +73,19 @@ struct OptionRun {
   // The summary between "N pieces of " and " written to"; with no piece, what follows
   // "no lines in <input>".
   std::string summary;
-  // Standard error in full; {first} is the name of the model's first piece with an oversized line.
+  // Standard error after the summary; {first} is the name of the model's first piece with an
+  // oversized line.
   std::string err{};
+  PieceNaming naming{};  // the names -a, --start and --extension make (the stem is --stem's)
 };
+
+PieceNaming Named(int digits, std::int64_t start, const char* extension = ".txt") {
+  PieceNaming naming;
+  naming.digits = digits;
+  naming.start = start;
+  naming.extension = NativePath(extension).native();
+  return naming;
+}
 
 void PrintTo(const OptionRun& c, std::ostream* os) { *os << c.name; }
 
@@ -125,6 +135,13 @@ const OptionRun kRuns[] = {
      Rules(2, 0, 1, false),
      "up to 2 lines, each starting with the header line,"},
     {"encoding_gbk", kStock, {"--encoding=GBK", "-n", "4"}, Rules(4), "up to 4 lines"},
+    {"encoding_gb18030",
+     kUtf8,
+     {"--encoding=gb18030", "-n", "2"},
+     Rules(2),
+     "up to 2 lines",
+     kRejected},
+    {"encoding_gb2312", kStock, {"--encoding=GB2312", "-n", "4"}, Rules(4), "up to 4 lines"},
     {"bytes_alone", kStock, {"-C", "40"}, Rules(0, 40), "up to 40 bytes"},
     // 20 + 12 bytes, then three lines of 39, then 27 + 7: each limit ends some piece.
     {"bytes_and_lines",
@@ -161,6 +178,53 @@ const OptionRun kRuns[] = {
     {"stem", kStock, {"--stem=part_", "-n", "3"}, Rules(3), "up to 3 lines"},
     {"stem_chinese", kStock, {"--stem", "库存 ", "-n", "5"}, Rules(5), "up to 5 lines"},
     {"verbose", kStock, {"--verbose", "-n", "3"}, Rules(3), "up to 3 lines"},
+    // Eight pieces: the first two numbers of padded names as far as the last one they hold.
+    {"padded_to_the_last_number",
+     kStock,
+     {"-n", "1", "-a", "1", "--start=2"},
+     Rules(1),
+     "up to 1 line",
+     "",
+     Named(1, 2)},
+    {"padded_two_digits",
+     kStock,
+     {"-n1", "--suffix-length=2", "--start", "92"},
+     Rules(1),
+     "up to 1 line",
+     "",
+     Named(2, 92)},
+    {"padded_wider", kStock, {"-n", "3", "-a", "4"}, Rules(3), "up to 3 lines", "", Named(4, 1)},
+    {"start_zero", kStock, {"-n", "3", "--start=0"}, Rules(3), "up to 3 lines", "", Named(0, 0)},
+    {"extension",
+     kStock,
+     {"-n", "3", "--extension=.csv"},
+     Rules(3),
+     "up to 3 lines",
+     "",
+     Named(0, 1, ".csv")},
+    {"no_extension",
+     kStock,
+     {"-n", "3", "--extension="},
+     Rules(3),
+     "up to 3 lines",
+     "",
+     Named(0, 1, "")},
+    {"names_together",
+     kStock,
+     {"--verbose", "--stem=s", "-a", "3", "--start=7", "--extension=.csv", "-n", "3"},
+     Rules(3),
+     "up to 3 lines",
+     "",
+     Named(3, 7, ".csv")},
+    // Errors only: neither the summary nor the note.
+    {"quiet", kUtf8, {"-q", "-n", "2"}, Rules(2), "up to 2 lines", kRejected},
+    {"quiet_verbose",
+     kStock,
+     {"--verbose", "--quiet", "-n", "5", "--extension=.csv"},
+     Rules(5),
+     "up to 5 lines",
+     "",
+     Named(0, 1, ".csv")},
     {"verbose_nothing",
      "a\r\n",
      {"--verbose", "--header"},
@@ -183,6 +247,11 @@ const OptionRun kRuns[] = {
      {"-C", "300K", "-n", "100000", "--verbose"},
      Rules(100000, std::uint64_t{300} * 1024),
      "up to 100000 lines and 307200 bytes"},
+    {"big_bytes_decimal",
+     BigList(),
+     {"-C", "300KB", "-n", "100000"},
+     Rules(100000, 300000),
+     "up to 100000 lines and 300000 bytes"},
 };
 
 class OptionRunTest : public ::testing::TestWithParam<OptionRun> {
@@ -195,13 +264,15 @@ class OptionRunTest : public ::testing::TestWithParam<OptionRun> {
   void Check(bool from_stdin) {
     const OptionRun& c = GetParam();
     std::vector<cli::Argument> args;
-    cli::Argument stem;
+    PieceNaming naming = c.naming;
     bool verbose = false;
+    bool quiet = false;
     for (std::size_t i = 0; i < c.args.size(); ++i) {
       args.push_back(Arg(c.args[i]));
-      if (c.args[i].rfind("--stem=", 0) == 0) stem = Arg(c.args[i].substr(7));
-      if (c.args[i] == "--stem") stem = Arg(c.args[i + 1]);
+      if (c.args[i].rfind("--stem=", 0) == 0) naming.stem = Arg(c.args[i].substr(7));
+      if (c.args[i] == "--stem") naming.stem = Arg(c.args[i + 1]);
       if (c.args[i] == "--verbose") verbose = true;
+      if (c.args[i] == "-q" || c.args[i] == "--quiet") quiet = true;
     }
     args.push_back(Arg("-d"));
     args.push_back(out_.native());
@@ -216,35 +287,37 @@ class OptionRunTest : public ::testing::TestWithParam<OptionRun> {
     auto count = static_cast<std::int64_t>(model.pieces.size());
     EXPECT_EQ(run.exit_code, 0) << run.err;
 
-    ExpectSamePieces(ReadPiecesAlone(out_, stem), model.Bytes());
+    ExpectSamePieces(ReadPiecesAlone(out_, naming), model.Bytes());
 
+    // Standard output holds --verbose's list and nothing else.
     std::string out;
     if (verbose) {
       for (std::int64_t k = 1; k <= count; ++k) {
         const ModelPiece& piece = model.pieces[static_cast<std::size_t>(k - 1)];
-        out += Shown(PiecePath(out_, stem, k)) + "\t" + std::to_string(piece.lines) + "\t" +
+        out += Shown(PiecePath(out_, naming, k)) + "\t" + std::to_string(piece.lines) + "\t" +
                std::to_string(piece.bytes.size()) + "\n";
       }
     }
-    std::string name = Shown(PiecePath(NativePath(), stem, 1));
-    if (count > 1) {
-      name += " " + Shown(NativePath(u8"…")) + " " + Shown(PiecePath(NativePath(), stem, count));
-    }
-    if (count == 0) {
-      out += "vevidav-split: no lines in " +
-             (from_stdin ? std::string("standard input") : "'" + Shown(input_) + "'") + c.summary +
-             ": nothing written\n";
-    } else {
-      out += "vevidav-split: " + std::to_string(count) + (count == 1 ? " piece" : " pieces") +
-             " of " + c.summary + " written to " + Shown(out_) + " (" + name + ")\n";
-    }
     EXPECT_EQ(run.out, out);
 
-    std::string err = c.err;
-    if (auto at = err.find("{first}"); at != std::string::npos) {
-      err.replace(at, 7, Shown(PiecePath(NativePath(), stem, model.first_oversized_piece)));
+    std::string name = Shown(PiecePath(NativePath(), naming, 1));
+    if (count > 1) {
+      name += " " + Shown(NativePath(u8"…")) + " " + Shown(PiecePath(NativePath(), naming, count));
     }
-    EXPECT_EQ(run.err, err);
+    std::string err;
+    if (count == 0) {
+      err = "vevidav-split: no lines in " +
+            (from_stdin ? std::string("standard input") : "'" + Shown(input_) + "'") + c.summary +
+            ": nothing written\n";
+    } else {
+      err = "vevidav-split: " + std::to_string(count) + (count == 1 ? " piece" : " pieces") +
+            " of " + c.summary + " written to " + Shown(out_) + " (" + name + ")\n";
+    }
+    err += c.err;
+    if (auto at = err.find("{first}"); at != std::string::npos) {
+      err.replace(at, 7, Shown(PiecePath(NativePath(), naming, model.first_oversized_piece)));
+    }
+    EXPECT_EQ(run.err, quiet ? "" : err);
   }
 
   TempDir dir_;
@@ -270,14 +343,148 @@ TEST(SplitStemTest, NotesStalePiecesByTheStem) {
   ProcessResult run = RunWithArgs(SplitProgram(), {Arg("--stem=part_"), Arg("-n2"), Arg("-d"),
                                                    dir.path().native(), input.native()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "vevidav-split: 2 pieces of up to 2 lines written to " + Shown(dir.path()) +
-                         " (part_1.txt " + Shown(NativePath(u8"…")) + " part_2.txt)\n");
-  EXPECT_EQ(run.err, "vevidav-split: note: part_3.txt in " + Shown(dir.path()) +
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vevidav-split: 2 pieces of up to 2 lines written to " + Shown(dir.path()) +
+                         " (part_1.txt " + Shown(NativePath(u8"…")) + " part_2.txt)\n" +
+                         "vevidav-split: note: part_3.txt in " + Shown(dir.path()) +
                          " is left from an earlier split, not part of this one: delete it before "
                          "importing\n");
   EXPECT_EQ(ReadBytes(PiecePath(dir.path(), stem, 1)), "a\r\nb");
   EXPECT_EQ(ReadBytes(PiecePath(dir.path(), stem, 2)), "c\r\n");
   EXPECT_EQ(ReadBytes(PiecePath(dir.path(), 3)), "another stem's");
+}
+
+// The stale-piece scan follows the padded names, and stops where they end: 实时库存10.txt is no
+// piece of -a 1.
+TEST(SplitNamesTest, NotesStalePiecesByThePaddedNames) {
+  TempDir dir;
+  NativePath input = dir / "in.txt";
+  WriteBytes(input, "a\r\nb\r\n");
+  const PieceNaming naming = Named(1, 7, ".csv");
+  // Pieces 3 and 4 of an earlier split with the same names would be 9 and 10: 10 is none.
+  WriteBytes(PiecePath(dir.path(), naming, 3), "old");
+  WriteBytes(dir / u8"实时库存10.csv", "not a piece");
+  ProcessResult run = RunWithArgs(
+      SplitProgram(), {Arg("-n1"), Arg("-a1"), Arg("--start=7"), Arg("--extension=.csv"), Arg("-d"),
+                       dir.path().native(), input.native()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "vevidav-split: 2 pieces of up to 1 line written to " + Shown(dir.path()) +
+                         " (" + Shown(NativePath(u8"实时库存7.csv … 实时库存8.csv")) +
+                         ")\nvevidav-split: note: " + Shown(NativePath(u8"实时库存9.csv")) +
+                         " in " + Shown(dir.path()) +
+                         " is left from an earlier split, not part of this one: delete it before "
+                         "importing\n");
+  EXPECT_EQ(ReadBytes(PiecePath(dir.path(), naming, 1)), "a");
+  EXPECT_EQ(ReadBytes(PiecePath(dir.path(), naming, 2)), "b");
+}
+
+struct NamesEndCase {
+  const char* name;
+  int lines;  // of the input, one piece each
+  std::vector<std::string> args;
+  bool fits;
+};
+
+void PrintTo(const NamesEndCase& c, std::ostream* os) { *os << c.name; }
+
+class NamesEndTest : public ::testing::TestWithParam<NamesEndCase> {
+ protected:
+  TempDir dir_;
+};
+
+// A split that needs one piece more than the digits can number is refused whole, from a file and
+// from a pipe alike: the folder is as before, the pieces of an earlier split in it untouched.
+TEST_P(NamesEndTest, RefusesTheSplitThatRunsOutOfNumbers) {
+  const NamesEndCase& c = GetParam();
+  std::string text;
+  for (int i = 0; i < c.lines; ++i) text += std::to_string(i) + "\r\n";
+  const NativePath input = dir_ / "in.txt";
+  WriteBytes(input, text);
+  const NativePath out = dir_ / "out";
+  fs::create_directory(out);
+  for (bool from_stdin : {false, true}) {
+    SCOPED_TRACE(from_stdin ? "standard input" : "file");
+    fs::remove_all(out);
+    fs::create_directory(out);
+    WriteBytes(out / u8"实时库存1.txt", "earlier");
+    const FolderState before = ReadFolder(out);
+    std::vector<cli::Argument> args{Arg("-n1")};
+    for (const std::string& a : c.args) args.push_back(Arg(a));
+    args.push_back(Arg("-d"));
+    args.push_back(out.native());
+    args.push_back(from_stdin ? Arg("-") : input.native());
+    ProcessResult run = RunWithArgs(SplitProgram(), args, from_stdin ? text : std::string());
+    if (c.fits) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("vevidav-split: more pieces are needed than "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("the split was undone"), std::string::npos) << run.err;
+    EXPECT_TRUE(FolderAsBefore(out, before));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamesEndTest,
+    ::testing::Values(NamesEndCase{"one_digit_nine", 9, {"-a", "1"}, true},
+                      NamesEndCase{"one_digit_ten", 10, {"-a", "1"}, false},
+                      NamesEndCase{"two_digits_to_99", 5, {"-a2", "--start=95"}, true},
+                      NamesEndCase{"two_digits_past_99", 6, {"-a2", "--start=95"}, false},
+                      NamesEndCase{"from_zero_ten", 10, {"-a1", "--start=0"}, true},
+                      NamesEndCase{"from_zero_eleven", 11, {"-a1", "--start=0"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// -d makes the folder with its parents; a split that changes nothing leaves none of them.
+TEST(OutputFolderTest, IsMadeForASplitAndTakenBackWithIt) {
+  TempDir dir;
+  const NativePath input = dir / "in.txt";
+  WriteBytes(input, "a\r\nb\r\nc\r\n");
+  const NativePath made = dir / u8"新" / "b" / "c";
+  ProcessResult run =
+      RunWithArgs(SplitProgram(), {Arg("-n2"), Arg("-d"), made.native(), input.native()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadPiecesAlone(made), (std::vector<std::string>{"a\r\nb", "c\r\n"}));
+
+  // Refused once split (out of numbers), and before (no input).
+  const NativePath refused = dir / "x" / "y";
+  run = RunWithArgs(SplitProgram(), {Arg("-n1"), Arg("-a1"), Arg("--start=9"), Arg("-d"),
+                                     refused.native(), input.native()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir / "x")) << run.err;
+  run = RunWithArgs(SplitProgram(), {Arg("-d"), refused.native(), (dir / "missing.txt").native()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir / "x")) << run.err;
+
+  // Under a file no folder can be made.
+  run = RunWithArgs(SplitProgram(), {Arg("-d"), (input / "sub").native(), input.native()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err.rfind(
+                "vevidav-split: cannot create output folder '" + Shown(input / "sub") + "': ", 0),
+            0u)
+      << run.err;
+}
+
+// --quiet: nothing at all when the split succeeds, even with a note to give; the error when not.
+TEST(QuietTest, SaysOnlyErrors) {
+  TempDir dir;
+  const NativePath input = dir / "in.txt";
+  WriteBytes(input, "a\nb\n");                  // no CR LF: a note
+  WriteBytes(PiecePath(dir.path(), 2), "old");  // a stale piece: another note
+  ProcessResult run =
+      RunWithArgs(SplitProgram(), {Arg("-q"), Arg("-d"), dir.path().native(), input.native()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadBytes(PiecePath(dir.path(), 1)), "a\nb\n\r\n");
+
+  run = RunWithArgs(SplitProgram(), {Arg("--quiet"), Arg("-d"), dir.path().native(),
+                                     (dir / "missing.txt").native()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("vevidav-split: cannot read '", 0), 0u) << run.err;
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST_F(VevidavSplitPosixTest, ShowsProgressOnATerminalAndClearsIt) {
   ProcessResult run = RunProgram({"/usr/bin/script", "-qec", SlowSplit(), "/dev/null"});
   ASSERT_EQ(run.exit_code, 0) << run.out;
   ExpectPieces();
+  // The terminal shows standard output and error alike.
   std::string summary = "vevidav-split: 3 pieces of up to 1 line written to " + out_.native();
   std::size_t at = run.out.find(summary);
   ASSERT_NE(at, std::string::npos) << run.out;
@@ -60,7 +61,9 @@ TEST_F(VevidavSplitPosixTest, ShowsProgressOnATerminalAndClearsIt) {
 TEST_F(VevidavSplitPosixTest, ShowsNoProgressWhenStandardErrorIsAPipe) {
   ProcessResult run = RunProgram({"/bin/sh", "-c", SlowSplit()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "vevidav-split: 3 pieces of up to 1 line written to " + out_.native() + " (" +
+                         PieceName(1) + " " + Shown(NativePath(u8"…")) + " " + PieceName(3) +
+                         ")\n");
   ExpectPieces();
 }
 
@@ -131,7 +134,9 @@ TEST_F(VevidavSplitPosixTest, ReadingStopsAtTheZeroByteOfAStream) {
          source + " | " + ShellQuoted(SplitProgram()) + " -n 1 -d " + ShellQuoted(out_) + " -"},
         {}, {}, std::chrono::seconds(20));
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.err, (replaces ? kept : "") + note);
+    EXPECT_EQ(run.err, "vevidav-split: 2 pieces of up to 1 line written to " + out_.native() +
+                           " (" + PieceName(1) + " " + Shown(NativePath(u8"…")) + " " +
+                           PieceName(2) + ")\n" + (replaces ? kept : "") + note);
     EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a");
     EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "b");
   }
@@ -143,6 +148,25 @@ TEST_F(VevidavSplitPosixTest, ReadingStopsAtTheZeroByteOfAStream) {
   EXPECT_NE(run.err.find("byte 1 is a zero byte: the rest was neither read nor split"),
             std::string::npos)
       << run.err;
+}
+
+// A script reads the pieces' names off standard output, whatever else is said: the notes and the
+// summary go to standard error.
+TEST_F(VevidavSplitPosixTest, VerboseListIsAllThatAPipelineReads) {
+  const NativePath input = dir_ / "in.txt";
+  WriteBytes(input, "a\nb\r\nc\r\nd");
+  WriteBytes(out_ / u8"实时库存04.csv", "stale");  // a note about it
+  ProcessResult run = RunProgram(
+      {"/bin/sh", "-c",
+       ShellQuoted(SplitProgram()) + " --verbose -n 1 -a 2 --extension=.csv -d " +
+           ShellQuoted(out_) + " " + ShellQuoted(input) +
+           " | cut -f1 | while IFS= read -r piece; do gzip -c \"$piece\" | gzip -dc; echo '|'; "
+           "done"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "a\nb|\nc|\nd|\n");
+  EXPECT_NE(run.err.find("vevidav-split: 3 pieces of up to 1 line written to "), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("vevidav-split: note: "), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST_F(VevidavSplitTest, SplitsAGeneratedStockListIntoExactPieces) {
 
   ProcessResult run = Split({Arg("-n"), Arg("1000"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "vevidav-split: 5 pieces of up to 1000 lines written to " + Shown(out_) +
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vevidav-split: 5 pieces of up to 1000 lines written to " + Shown(out_) +
                          " (" + PieceName(1) + " " + Shown(NativePath(u8"…")) + " " + PieceName(5) +
                          ")\n");
 
@@ -93,7 +93,8 @@ TEST_F(VevidavSplitTest, WritesPiecesOf3000LinesIntoTheCurrentFolderByDefault) {
   WriteBytes(input_, NumberedLines(3001));
   ProcessResult run = Split({input_.filename().native()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "vevidav-split: 2 pieces of up to 3000 lines written to " +
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vevidav-split: 2 pieces of up to 3000 lines written to " +
                          Shown(std::filesystem::current_path()) + " (" + PieceName(1) + " " +
                          Shown(NativePath(u8"…")) + " " + PieceName(2) + ")\n");
   std::string all = NumberedLines(3000);
@@ -118,9 +119,10 @@ TEST_P(SmallInputTest, SaysWhatWasWritten) {
   ProcessResult run =
       Split({Arg("--lines=2"), Arg("--output-dir=") + out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.out, "");
   if (c.pieces.empty()) {
-    EXPECT_EQ(run.out, "vevidav-split: no lines in '" + Shown(input_) + "': nothing written\n");
+    EXPECT_EQ(run.err,
+              "vevidav-split: no lines in '" + Shown(input_) + "': nothing written\n" + c.err);
     ExpectNothingWritten();
     return;
   }
@@ -128,9 +130,10 @@ TEST_P(SmallInputTest, SaysWhatWasWritten) {
   if (c.pieces.size() > 1) {
     names += " " + Shown(NativePath(u8"…")) + " " + PieceName(static_cast<int>(c.pieces.size()));
   }
-  EXPECT_EQ(run.out, "vevidav-split: " + std::to_string(c.pieces.size()) +
+  EXPECT_EQ(run.err, "vevidav-split: " + std::to_string(c.pieces.size()) +
                          (c.pieces.size() == 1 ? " piece" : " pieces") +
-                         " of up to 2 lines written to " + Shown(out_) + " (" + names + ")\n");
+                         " of up to 2 lines written to " + Shown(out_) + " (" + names + ")\n" +
+                         c.err);
   ASSERT_EQ(ListDir(out_).size(), c.pieces.size());
   for (std::size_t k = 0; k < c.pieces.size(); ++k) {
     EXPECT_EQ(ReadBytes(PiecePath(out_, static_cast<std::int64_t>(k + 1))), c.pieces[k]);
@@ -249,22 +252,14 @@ TEST_F(VevidavSplitTest, SaysThatAFolderGivenAsTheFileIsAFolder) {
   }
 }
 
-TEST_F(VevidavSplitTest, RefusesAnOutputFolderThatIsNotThere) {
+// A missing one is made (see OutputFolderTest); a file is no folder.
+TEST_F(VevidavSplitTest, RefusesAnOutputFolderThatIsAFile) {
   WriteBytes(input_, "a\r\n");
-  struct Case {
-    NativePath dir;
-    std::string problem;
-  };
-  for (const Case& c :
-       {Case{dir_ / "missing", "does not exist"},
-        Case{dir_ / "missing" / "deeper", "does not exist"}, Case{input_, "is not a folder"}}) {
-    SCOPED_TRACE(Shown(c.dir));
-    ProcessResult run = Split({Arg("-d"), c.dir.native(), input_.native()});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "vevidav-split: output folder '" + Shown(c.dir) + "' " + c.problem + "\n");
-    ExpectNothingWritten();
-  }
+  ProcessResult run = Split({Arg("-d"), input_.native(), input_.native()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vevidav-split: output folder '" + Shown(input_) + "' is not a folder\n");
+  ExpectNothingWritten();
 }
 
 // One piece cannot be written: the split is undone, so piece 1 is not left and the old piece 3
@@ -340,10 +335,11 @@ TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
   for (int k : {2, 3}) WriteBytes(PiecePath(out_, k), "old");
   ProcessResult run = Split({Arg("-n2"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "vevidav-split: 1 piece of up to 2 lines written to " + Shown(out_) + " (" +
-                         PieceName(1) + ")\n");
-  EXPECT_EQ(run.err, "vevidav-split: note: " + PieceName(2) + " " + Shown(NativePath(u8"…")) + " " +
-                         PieceName(3) + " in " + Shown(out_) +
+  EXPECT_EQ(run.out, "");
+  const std::string summary = "vevidav-split: 1 piece of up to 2 lines written to " + Shown(out_) +
+                              " (" + PieceName(1) + ")\n";
+  EXPECT_EQ(run.err, summary + "vevidav-split: note: " + PieceName(2) + " " +
+                         Shown(NativePath(u8"…")) + " " + PieceName(3) + " in " + Shown(out_) +
                          " are left from an earlier split, not part of this one: delete them "
                          "before importing\n"
                          "vevidav-split: note: 1 CR LF follows a single high byte and was not "
@@ -355,7 +351,7 @@ TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
   fs::remove(PiecePath(out_, 3));
   run = Split({Arg("-n2"), Arg("-d"), out_.native(), input_.native()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "vevidav-split: note: " + PieceName(2) + " in " + Shown(out_) +
+  EXPECT_EQ(run.err, summary + "vevidav-split: note: " + PieceName(2) + " in " + Shown(out_) +
                          " is left from an earlier split, not part of this one: delete it before "
                          "importing\n"
                          "vevidav-split: note: no CR LF line end in the file (only LF or CR): it "

@@ -99,7 +99,7 @@ TEST_P(WordsTest, TellsEachKindInBothLanguages) {
       out.push_back(Shown(line));
     for (const std::string& line : english ? c.err_english : c.err_chinese)
       err.push_back(Shown(line));
-    EXPECT_EQ(lines.out, out);
+    EXPECT_EQ(lines.summary, out);
     EXPECT_EQ(lines.err, err);
   }
 }
@@ -302,6 +302,59 @@ TEST(ReasonWords, EveryKindOfOurOwnInBothLanguages) {
   EXPECT_EQ(ReasonWords(Language::kChinese, replace).rfind(Shown("无法替换 'p1.txt'："), 0), 0u);
 }
 
+SplitContext PaddedContext(bool quiet) {
+  SplitContext context;
+  context.input = "'in.txt'";
+  context.folder = "/out";
+  context.quoted_folder = "'/out'";
+  context.lines_per_piece = 10;
+  context.naming.stem = NativePath("p").native();
+  context.naming.digits = 2;
+  context.naming.start = 95;
+  context.naming.extension = NativePath(".csv").native();
+  context.quiet = quiet;
+  return context;
+}
+
+// The names in the words are the padded ones, and running out of them says what -a allows.
+TEST(SplitWords, NamePaddedPiecesAndTheirLimit) {
+  const SplitContext context = PaddedContext(false);
+  SplitLines done = DescribeSplit(Language::kEnglish, Done(2), context);
+  EXPECT_EQ(done.summary,
+            std::vector<std::string>{"2 pieces of up to 10 lines written to /out (p95.csv " +
+                                     Shown("…") + " p96.csv)"});
+  for (Language language : {Language::kEnglish, Language::kChinese}) {
+    SplitLines refused = DescribeSplit(language, Ended(Ending::kTooManyPieces), context);
+    EXPECT_EQ(refused.summary, std::vector<std::string>{});
+    EXPECT_EQ(
+        refused.err,
+        (std::vector<std::string>{
+            Shown(language == Language::kEnglish
+                      ? "more pieces are needed than 2 digits can number (p95.csv … "
+                        "p99.csv): give -a a larger number"
+                      : "需要的文件数超过了 2 位数字能编号的范围（p95.csv … p99.csv）：请给 -a "
+                        "更大的数"),
+            Shown(language == Language::kEnglish ? kUndone : kUndoneZh)}));
+  }
+}
+
+// --quiet keeps the errors, and where an original was kept (the user's bytes are there), and
+// drops the rest.
+TEST(SplitWords, QuietKeepsOnlyErrorsAndKeptOriginals) {
+  SplitResult done = Recovered(Done(3, {{Note::Kind::kNoCrLf, 0, 0}}), Recovered::kUndone);
+  done.kept_originals.push_back({NativePath("p95.csv"), NativePath("p95.csv.bak")});
+  SplitLines quiet_done = DescribeSplit(Language::kEnglish, done, PaddedContext(true));
+  EXPECT_EQ(quiet_done.summary, std::vector<std::string>{});
+  EXPECT_EQ(quiet_done.err,
+            std::vector<std::string>{"the original p95.csv is kept as p95.csv.bak"});
+  EXPECT_EQ(DescribeSplit(Language::kEnglish, done, PaddedContext(false)).err.size(), 3u)
+      << "recovered, kept, note";
+
+  SplitLines quiet_failed =
+      DescribeSplit(Language::kEnglish, Ended(Ending::kCancelled), PaddedContext(true));
+  EXPECT_EQ(quiet_failed.err, (std::vector<std::string>{"interrupted", kUndone}));
+}
+
 // No line of the help is wider than 79 columns in either language (a Chinese character takes
 // two), and both name every option.
 TEST(HelpText, FitsAConsoleInBothLanguages) {
@@ -325,8 +378,40 @@ TEST(HelpText, FitsAConsoleInBothLanguages) {
       start = end == std::string::npos ? help.size() : end + 1;
     }
     for (const char* option : {"--lines=", "--max-bytes=", "--output-dir=", "--header[=H]",
-                               "--encoding=", "--stem=", "--verbose", "--help", "--version"})
+                               "--encoding=", "--stem=", "--verbose", "--help", "--version",
+                               "--suffix-length=", "--start=", "--extension=", "--quiet"})
       EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+// The help ends with three examples (a header in every piece, a command per piece, a size limit)
+// and then every exit status the program uses, in both languages.
+TEST(HelpText, EndsWithExamplesAndEveryExitStatus) {
+  for (Language language : {Language::kEnglish, Language::kChinese}) {
+    const bool english = language == Language::kEnglish;
+    SCOPED_TRACE(english ? "English" : "Chinese");
+    const std::string help = HelpText(language);
+    const std::size_t examples = help.find(english ? "\nExamples:\n" : Shown("\n示例：\n"));
+    const std::size_t statuses = help.find(english ? "\nExit status:\n" : Shown("\n退出状态：\n"));
+    ASSERT_NE(examples, std::string::npos) << help;
+    ASSERT_NE(statuses, std::string::npos) << help;
+    ASSERT_LT(examples, statuses);
+
+    const std::string shown = help.substr(examples, statuses - examples);
+    std::vector<std::string> commands;
+    for (std::size_t at = shown.find("\n  vevidav-split "); at != std::string::npos;
+         at = shown.find("\n  vevidav-split ", at + 1))
+      commands.push_back(shown.substr(at + 3, shown.find('\n', at + 1) - at - 3));
+    ASSERT_EQ(commands.size(), 3u) << shown;
+    EXPECT_NE(commands[0].find("--header"), std::string::npos) << commands[0];
+    EXPECT_NE(commands[1].find("--filter="), std::string::npos) << commands[1];
+    EXPECT_NE(commands[2].find("-C "), std::string::npos) << commands[2];
+
+    // The last section: its statuses, each on a line of its own, and nothing after them.
+    const std::string last = help.substr(statuses + 1);
+    EXPECT_EQ(last.find("\n\n"), std::string::npos) << last;
+    for (const char* status : {"\n  0    ", "\n  1    ", "\n  2    ", "\n  130  "})
+      EXPECT_NE(last.find(status), std::string::npos) << status;
   }
 }
 

@@ -290,7 +290,8 @@ man_page_renders() {
 }
 
 # bash-completion finds the installed completion by its own search path (XDG_DATA_DIRS), and
-# completing a word gives the options that begin with it.
+# completing a word gives the options that begin with it (as a set: an option the help's examples
+# use again is offered twice, and readline shows it once).
 bash_completes_options() {
   local bad=0 word expected actual
   while IFS='|' read -r word expected; do
@@ -307,7 +308,7 @@ bash_completes_options() {
           COMP_LINE="vevidav-split $1"
           COMP_POINT=${#COMP_LINE}
           "$function" vevidav-split "$1" vevidav-split 2>/dev/null
-          printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' _ "$word"
+          printf "%s\n" "${COMPREPLY[@]}" | sort -u | tr "\n" " "' _ "$word"
     )
     [ "$actual" = "$expected" ] || {
       echo "completing '$word' gave '$actual', not '$expected'"
@@ -318,7 +319,8 @@ bash_completes_options() {
 --he|--header --help 
 --output|--output-dir= 
 --ver|--verbose --version 
--|--encoding= --header --help --lines= --max-bytes= --output-dir= --stem= --verbose --version 
+--s|--start= --stem= --suffix-length= 
+-|--encoding= --extension= --filter= --header --help --lines= --max-bytes= --output-dir= --quiet --start= --stem= --suffix-length= --verbose --version 
 EOF
   return $bad
 }

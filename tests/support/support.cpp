@@ -526,10 +526,22 @@ FolderState ReadFolder(const NativePath& dir) {
   return ::testing::AssertionSuccess();
 }
 
-std::vector<std::string> ReadPieces(const NativePath& dir, const NativePath::string_type& stem) {
+std::vector<std::string> ReadPieces(const NativePath& dir, const PieceNaming& naming) {
   std::vector<std::string> pieces;
-  for (std::int64_t k = 1; std::filesystem::exists(PiecePath(dir, stem, k)); ++k)
-    pieces.push_back(ReadBytes(PiecePath(dir, stem, k)));
+  for (std::int64_t k = 1; std::filesystem::exists(PiecePath(dir, naming, k)); ++k)
+    pieces.push_back(ReadBytes(PiecePath(dir, naming, k)));
+  return pieces;
+}
+
+std::vector<std::string> ReadPieces(const NativePath& dir, const NativePath::string_type& stem) {
+  PieceNaming naming;
+  naming.stem = stem;
+  return ReadPieces(dir, naming);
+}
+
+std::vector<std::string> ReadPiecesAlone(const NativePath& dir, const PieceNaming& naming) {
+  std::vector<std::string> pieces = ReadPieces(dir, naming);
+  EXPECT_EQ(ListDir(dir).size(), pieces.size()) << "files besides pieces 1.." << pieces.size();
   return pieces;
 }
 

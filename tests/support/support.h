@@ -135,10 +135,12 @@ inline SplitOptions Options(std::int64_t n, std::size_t block_size = kDefaultBlo
 // number that is not there.
 std::vector<std::string> ReadPieces(const NativePath& dir,
                                     const NativePath::string_type& stem = {});
+std::vector<std::string> ReadPieces(const NativePath& dir, const PieceNaming& naming);
 // As ReadPieces, for a folder that must hold the pieces and nothing else: anything more fails the
 // test.
 std::vector<std::string> ReadPiecesAlone(const NativePath& dir,
                                          const NativePath::string_type& stem = {});
+std::vector<std::string> ReadPiecesAlone(const NativePath& dir, const PieceNaming& naming);
 
 // A message as ShowMessage was asked to show it.
 struct ShownMessage {
