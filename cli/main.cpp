@@ -121,6 +121,8 @@ int Split(const CommandLine& command) {
   options.header_lines = command.header_lines;
   options.pair_rule = command.encoding == Encoding::kCp936;
   options.stem = command.stem;
+  // The commands share our standard output and error and get Ctrl+C with us (one process group).
+  options.filter = command.filter;
   options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
     progress.Update(done, total);
   };
@@ -153,6 +155,7 @@ int Split(const CommandLine& command) {
   context.lines_per_piece = options.lines_per_piece;
   context.max_bytes = command.max_bytes;
   context.header_lines = command.header_lines;
+  context.filter = !command.filter.empty();
   const Reason stdout_reason = SystemReason(stdout_error);
   SplitLines lines =
       DescribeSplit(g_language, result, context, stdout_error != 0 ? &stdout_reason : nullptr);
@@ -165,7 +168,9 @@ int Split(const CommandLine& command) {
   }
   for (const std::string& line : lines.err) Error(line);
   if (result.Succeeded()) return 0;
-  return result.ending == Ending::kCancelled && stdout_error == 0 ? kExitInterrupted : kExitFailure;
+  // Ctrl+C reaches a piece's command too, which may end first and fail the split.
+  const bool interrupted = result.ending == Ending::kCancelled || g_cancel.load();
+  return interrupted && stdout_error == 0 ? kExitInterrupted : kExitFailure;
 }
 
 // What the command line knows but the splitter does not do yet: refused, never quietly ignored.

@@ -58,6 +58,7 @@ enum class Id {
   kMaxBytes,
   kStem,
   kVerbose,
+  kFilter,
   kHelp,
   kVersion
 };
@@ -81,6 +82,7 @@ constexpr Option kOptions[] = {
     {'C', "max-bytes", Takes::kValue, Id::kMaxBytes},
     {0, "stem", Takes::kValue, Id::kStem},
     {0, "verbose", Takes::kNothing, Id::kVerbose},
+    {0, "filter", Takes::kValue, Id::kFilter},
     {'h', "help", Takes::kNothing, Id::kHelp},
     {0, "version", Takes::kNothing, Id::kVersion},
 };
@@ -151,6 +153,10 @@ bool TakeValue(Id id, const Argument& value, CommandLine* result, UsageError* er
       if (MakesDeviceNames(value))
         return refuse(UsageError::Kind::kStemDevice, ConsoleText(PieceName(value, 1)));
       result->stem = value;
+      return true;
+    case Id::kFilter:
+      if (value.empty()) return refuse(UsageError::Kind::kEmptyFilter);
+      result->filter = value;
       return true;
     case Id::kVerbose:
     case Id::kHelp:
@@ -292,6 +298,10 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
     }
   }
 
+  // Under a byte limit a piece's last line may move on after it was written: a command cannot
+  // give it back.
+  if (!result.filter.empty() && result.max_bytes > 0)
+    return Refused(UsageError::Kind::kFilterWithMaxBytes);
   if (operands.empty()) return Refused(UsageError::Kind::kNoFile);
   if (operands.size() > 1) return Refused(UsageError::Kind::kExtraOperand, Quoted(*operands[1]));
   if (operands[0]->empty()) return Refused(UsageError::Kind::kEmptyFileName);

@@ -33,6 +33,7 @@ struct CommandLine {
   std::int64_t max_bytes = 0;  // the most bytes a piece may hold; 0: no such limit
   Argument stem;               // the pieces' name before the number; empty: the usual 实时库存
   bool verbose = false;        // one line per finished piece on stdout
+  Argument filter;             // not empty: each piece goes to this command instead of a file
   UsageError error;            // for kUsageError: what is wrong
 };
 

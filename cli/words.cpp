@@ -137,6 +137,14 @@ Say UsageSay(UsageError::Kind kind) {
       return {"one file at a time: extra operand {0}", "一次只能分割一个文件：多余的参数 {0}"};
     case UsageError::Kind::kEmptyFileName:
       return {"the file name is empty", "文件名是空的"};
+    case UsageError::Kind::kEmptyFilter:
+      return {"the command of --filter is empty", "--filter 的命令是空的"};
+    case UsageError::Kind::kFilterWithMaxBytes:
+      return {
+          "--filter does not go with -C: under a byte limit a piece's last line may move to "
+          "the next piece after it was handed over",
+          "--filter 不能与 -C 一起用：有字节限制时，一个文件的最后一行可能在交出后又移到下一个"
+          "文件"};
   }
   return {"", ""};
 }
@@ -159,6 +167,17 @@ std::string SystemText(Language language, int code) {
   // The C library's words in the locale that setlocale took, as every tool's.
   (void)language;
   return std::strerror(code);
+#endif
+}
+
+// " (Killed)": the C library's name of a signal, where it has one.
+std::string SignalName(int signal) {
+#ifdef _WIN32
+  (void)signal;
+  return {};
+#else
+  const char* name = strsignal(signal);
+  return name != nullptr ? std::string(" (") + name + ")" : std::string();
 #endif
 }
 
@@ -350,6 +369,12 @@ std::string ReasonWords(Language language, const Reason& reason) {
           {});
     case Reason::Kind::kUnknown:
       return Fill(language, {"the pieces could not be written", "分割的文件无法写入"}, {});
+    case Reason::Kind::kCommandExited:
+      return Fill(language, {"it exited with status {0}", "它以退出状态 {0} 结束"},
+                  {Number(static_cast<std::int64_t>(reason.code))});
+    case Reason::Kind::kCommandKilled:
+      return Fill(language, {"it was killed by signal {0}{1}", "它被信号 {0}{1} 终止"},
+                  {Number(static_cast<std::int64_t>(reason.code)), SignalName(reason.code)});
   }
   (void)path;
   return {};
@@ -390,6 +415,14 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
         lines.out.push_back(
             Fill(language, {"no lines in {0}: nothing written", "{0} 里没有任何行：什么也没有写入"},
                  {context.input}));
+      } else if (context.filter) {
+        lines.out.push_back(Fill(
+            language,
+            {"1 piece of {1} handed to the command ({2})", "已把 {0} 个文件交给命令，{1}（{2}）",
+             "{0} pieces of {1} handed to the command ({2})"},
+            {Number(result.pieces_written), Limits(language, context),
+             PieceRange(context, 1, static_cast<std::uint64_t>(result.pieces_written))},
+            result.pieces_written));
       } else {
         lines.out.push_back(
             Fill(language,
@@ -474,6 +507,32 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
            "分割的文件没能全部放好：{0}；下一次向 {1} 分割时会完成"},
           {reason(), context.folder});
       break;
+    case Ending::kCommandFailed:
+      if (result.reason.kind == Reason::Kind::kCommandExited ||
+          result.reason.kind == Reason::Kind::kCommandKilled) {
+        err({"the command for {0} failed: {1}", "处理 {0} 的命令失败：{1}"},
+            {Quoted(result.path), reason()});
+      } else {
+        err({"cannot hand {0} to the command: {1}", "无法把 {0} 交给命令：{1}"},
+            {Quoted(result.path), reason()});
+      }
+      undone = true;
+      break;
+  }
+  // A command's work is not ours to take back: say what went to the commands instead.
+  if (undone && context.filter) {
+    undone = false;
+    if (result.pieces_handed == 0) {
+      err({"stopped: no piece went to the command before", "已停止：之前没有文件交给命令"}, {});
+    } else {
+      err({"stopped: 1 piece before went to the command ({1}); what it did there is not undone",
+           "已停止：之前的 {0} 个文件已交给命令（{1}）；命令对它们所做的不会撤销",
+           "stopped: {0} pieces before went to the command ({1}); what it did there is not "
+           "undone"},
+          {Number(result.pieces_handed),
+           PieceRange(context, 1, static_cast<std::uint64_t>(result.pieces_handed))},
+          result.pieces_handed);
+    }
   }
   if (undone) {
     err({"nothing changed in {0}: the split was undone", "{0} 里没有任何改动：分割已撤销"},
@@ -491,8 +550,10 @@ std::string HelpText(Language language) {
   std::string stem = ConsoleText(NativePath(DefaultStem()));
 #ifdef _WIN32
   const char* help_option = "  -h, --help, /?          ";
+  const char* shell = "cmd /c";
 #else
   const char* help_option = "  -h, --help              ";
+  const char* shell = "/bin/sh -c";
 #endif
   // No line is wider than 79 columns (a Chinese character takes two), so that none wraps in an
   // 80-column console.
@@ -522,6 +583,9 @@ std::string HelpText(Language language) {
                  "                          TEXT 不能含路径分隔符：文件夹由 -d 给出\n"
                  "      --verbose           每写完一个文件，打印它的路径、行数和字节数，用\n"
                  "                          制表符分隔\n"
+                 "      --filter=COMMAND    不写文件，而把每个文件的内容依次交给 COMMAND 的标准\n"
+                 "                          输入；COMMAND 由 {5} 运行，环境变量 FILE 是这个\n"
+                 "                          文件本来的路径。不能与 -C 一起用\n"
                  "{4}显示本帮助并退出\n"
                  "      --version           显示版本并退出\n"
                  "\n"
@@ -532,9 +596,13 @@ std::string HelpText(Language language) {
                  "是什么让分割停下（出错、Ctrl+C、被杀死、断电），下一次向该文件夹分割开始时，\n"
                  "文件夹都会恢复原样。\n"
                  "\n"
+                 "用 --filter 时，命令对交给它的文件所做的事无法撤销：第一个失败的命令（退出\n"
+                 "状态不是 0，或被信号终止）让分割停下，退出状态为 1，后面的文件不再交出。\n"
+                 "命令与本程序共用标准输出和标准错误；--verbose 在每个命令成功后列出它的文件。\n"
+                 "\n"
                  "退出状态：0 所有文件都已写入；1 没有任何改动（文件无法读取、某个文件无法\n"
                  "写入……）；2 命令行有误；130 被中断，没有任何改动。\n"},
-                {first, second, std::to_string(kDefaultLines), stem, help_option});
+                {first, second, std::to_string(kDefaultLines), stem, help_option, shell});
   }
   return "Usage: vevidav-split [OPTION]... FILE\n"
          "Split FILE, a text with CR LF line ends, into pieces of LINES lines each:\n"
@@ -568,7 +636,12 @@ std::string HelpText(Language language) {
          "); TEXT holds no path separator: the folder\n"
          "                          is -d's\n"
          "      --verbose           as each piece is finished, print its path, lines and\n"
-         "                          bytes, separated by tabs\n" +
+         "                          bytes, separated by tabs\n"
+         "      --filter=COMMAND    write no file: hand each piece in turn to the\n"
+         "                          standard input of COMMAND, run by " +
+         shell +
+         ",\n"
+         "                          with FILE set to the piece's path. Not with -C\n" +
          help_option +
          "show this help and exit\n"
          "      --version           show the version and exit\n"
@@ -579,6 +652,11 @@ std::string HelpText(Language language) {
          "A split is whole or not at all: the pieces are put in place together at the\n"
          "end, and whatever stops the split before (an error, Ctrl+C, a kill, a power\n"
          "cut), the folder is as it was once the next split into it starts.\n"
+         "\n"
+         "With --filter, what a command does with a piece cannot be undone: the first\n"
+         "command that fails (a status other than 0, or a signal) stops the split with\n"
+         "exit status 1, and no further piece is handed over. The commands share the\n"
+         "standard output and error; --verbose lists a piece once its command succeeded.\n"
          "\n"
          "Exit status: 0 all pieces written; 1 nothing changed (the file could not be\n"
          "read, a piece could not be written, ...); 2 the command line is wrong;\n"

@@ -40,6 +40,8 @@ struct UsageError {
     kNoFile,
     kExtraOperand,  // first: the operand, quoted
     kEmptyFileName,
+    kEmptyFilter,
+    kFilterWithMaxBytes,
   };
   Kind kind = Kind::kNoFile;
   std::string first;
@@ -66,6 +68,7 @@ struct SplitContext {
   std::int64_t lines_per_piece = 0;  // 0: no line limit
   std::int64_t max_bytes = 0;        // 0: no byte limit
   std::int64_t header_lines = 0;
+  bool filter = false;  // the pieces went to a command each, not into files
 };
 
 std::string Words(Language language, Said said, const std::string& first = {});
