@@ -187,6 +187,7 @@ struct Wanted {
   bool verbose = false;
   std::int64_t lines = kDefaultLines;
   bool lines_given = false;
+  const char* filter = "";
 };
 
 struct OptionCase {
@@ -213,6 +214,7 @@ TEST_P(OptionTest, FillsTheCommand) {
   EXPECT_EQ(command.verbose, c.wanted.verbose);
   EXPECT_EQ(command.lines, c.wanted.lines);
   EXPECT_EQ(command.lines_given, c.wanted.lines_given);
+  EXPECT_EQ(command.filter, Arg(c.wanted.filter));
 }
 
 constexpr std::int64_t kKiB = 1024;
@@ -263,6 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"stem_chinese", {"--stem", "库存 ", "f"}, {.stem = "库存 "}},
         OptionCase{"stem_dots", {"--stem=..", "f"}, {.stem = ".."}},
         OptionCase{"verbose", {"f", "--verbose"}, {.verbose = true}},
+        OptionCase{"filter", {"--filter=gzip > $FILE.gz", "f"}, {.filter = "gzip > $FILE.gz"}},
+        OptionCase{"filter_next_argument", {"--filter", "-n", "f"}, {.filter = "-n"}},
+        OptionCase{"filter_with_lines",
+                   {"-n", "5", "--filter=wc -l", "--header", "f"},
+                   {.header_lines = 1, .lines = 5, .lines_given = true, .filter = "wc -l"}},
         OptionCase{"all_together",
                    {"--verbose", "--stem=s", "-C2K", "--encoding=utf-8", "--header=2", "-"},
                    {.input = "-",
@@ -281,6 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
 #define BAD_ENCODING(v) \
   "unknown encoding '" v "': give cp936 (also gbk, ansi) or utf-8 (also bytes)"
 #define SEPARATOR(v) "the name stem '" v "' holds a path separator: give the folder with -d"
+#define FILTER_WITH_BYTES                                                                 \
+  "--filter does not go with -C: under a byte limit a piece's last line may move to the " \
+  "next piece after it was handed over"
 
 INSTANTIATE_TEST_SUITE_P(
     NewOptions, RefusedTest,
@@ -323,14 +333,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"stem_at_end", {"f", "--stem"}, "option '--stem' needs a value"},
         RefusedCase{
             "verbose_with_value", {"--verbose=1", "f"}, "option '--verbose' takes no value"},
-        RefusedCase{"dash_and_a_file", {"-", "f"}, "one file at a time: extra operand 'f'"}),
+        RefusedCase{"dash_and_a_file", {"-", "f"}, "one file at a time: extra operand 'f'"},
+        RefusedCase{"filter_empty", {"--filter=", "f"}, "the command of --filter is empty"},
+        RefusedCase{"filter_at_end", {"f", "--filter"}, "option '--filter' needs a value"},
+        RefusedCase{"filter_with_bytes", {"--filter=cat", "-C", "1M", "f"}, FILTER_WITH_BYTES},
+        RefusedCase{"bytes_with_filter", {"-C1M", "f", "--filter", "cat"}, FILTER_WITH_BYTES}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpText, NamesEveryOption) {
   std::string help = HelpText(Language::kEnglish);
-  for (const char* option :
-       {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]", "--encoding=ENC",
-        "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose", "-h, --help", "--version", "FILE -"}) {
+  for (const char* option : {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]",
+                             "--encoding=ENC", "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose",
+                             "--filter=COMMAND", "-h, --help", "--version", "FILE -"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 #ifdef _WIN32
