@@ -13,8 +13,6 @@
 
 #include "engine/command.h"
 
-extern char** environ;
-
 namespace vevidav {
 namespace {
 
@@ -106,6 +104,7 @@ bool PieceCommand::Start(const NativePath::string_type& command, const NativePat
 
   std::vector<std::string> variables = EnvironmentWith(file.native());
   std::vector<char*> environment;
+  environment.reserve(variables.size() + 1);
   for (std::string& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);
   std::string shell = "/bin/sh";
