@@ -58,8 +58,21 @@ class FilterTest : public InputAndOutputTest {
   }
 
   // This test executable as the command, copying each piece to %FILE%.
+  // (Appended rather than "\"" + ..., which trips a false -Wrestrict in GCC 12 at -O3.)
   static std::string CopyCommand() {
-    return "\"" + Shown(SelfPath()) + "\" --child=copy_input_to_file";
+    std::string command(1, '"');
+    command += Shown(SelfPath());
+    command += "\" --child=copy_input_to_file";
+    return command;
+  }
+
+  // Writes %FILE% to the end of `log`, then fails with status 3 where a file %FILE%.stop is.
+  static std::string LogAndStop(const NativePath& log) {
+    std::string command = "--filter=echo %FILE%>>";
+    command += '"';
+    command += Shown(log);
+    command += "\"& if exist \"%FILE%.stop\" exit 3";
+    return command;
   }
 };
 
@@ -84,24 +97,21 @@ TEST_F(FilterTest, HandsEachPieceToItsCommandByteForByte) {
 // %FILE% is each piece's path in turn; a failing command stops the split, named with its status.
 TEST_F(FilterTest, StopsAtTheFirstCommandThatFails) {
   const NativePath log = dir_ / "log.txt";
-  ProcessResult run = Split(
-      {"-n", "3", "--filter=echo %FILE%>>\"" + Shown(log) + "\"& if exist \"%FILE%.stop\" exit 3",
-       "--verbose"});
+  ProcessResult run = Split({"-n", "3", LogAndStop(log), "--verbose"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(log), Shown(PiecePath(out_, 1)) + "\r\n" + Shown(PiecePath(out_, 2)) +
                                 "\r\n" + Shown(PiecePath(out_, 3)) + "\r\n");
 
   fs::remove(log);
   WriteBytes(PiecePath(out_, 2).native() + L".stop", "");
-  run = Split({"-n", "3", "--filter=echo %FILE%>>\"" + Shown(log) +
-                              "\"& if exist \"%FILE%.stop\" exit 3"});
+  run = Split({"-n", "3", LogAndStop(log)});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "vevidav-split: the command for '" + Shown(PiecePath(out_, 2)) +
                          "' failed: it exited with status 3\nvevidav-split: stopped: 1 piece "
                          "before went to the command (" +
                          PieceName(1) + "); what it did there is not undone\n");
-  EXPECT_EQ(ReadBytes(log), Shown(PiecePath(out_, 1)) + "\r\n" + Shown(PiecePath(out_, 2)) +
-                                "\r\n");
+  EXPECT_EQ(ReadBytes(log),
+            Shown(PiecePath(out_, 1)) + "\r\n" + Shown(PiecePath(out_, 2)) + "\r\n");
 }
 
 // A command that reads nothing of its piece is no failure.
