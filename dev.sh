@@ -17,11 +17,11 @@ ROOT=$PWD
 
 # wine32:i386 runs the 32-bit build, the product; wine64 the 64-bit one. The Linux package needs
 # help2man (its man page), dpkg-dev and file (CPack's dependency list), and its checks lintian,
-# man-db and bash-completion.
+# man-db and bash-completion. A CLI test loads pieces into sqlite3 through --filter.
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine fonts-wqy-microhei xvfb xdotool
   x11-utils imagemagick locales time zip unzip clang-tidy clang-format
-  help2man dpkg-dev file lintian man-db bash-completion)
+  help2man dpkg-dev file lintian man-db bash-completion sqlite3)
 
 # Each line tells the seconds since dev.sh started, so that a slow step shows in CI's log.
 log() { printf '\033[1m== [%ss] %s\033[0m\n' "$SECONDS" "$*" >&2; }

@@ -291,6 +291,9 @@ run_one() {
       OUT/*) command+=("$out/${word#OUT/}") ;;
       WFILE) command+=("$(windows_path "$input")") ;;
       WOUT) command+=("$(windows_path "$out")") ;;
+      # A command with spaces in it, which the words of a run cannot hold.
+      # shellcheck disable=SC2016 # $FILE is the command's, not ours
+      FILTER_CAT) command+=('--filter=cat > "$FILE"') ;;
       *) command+=("$word") ;;
     esac
   done
@@ -481,9 +484,10 @@ if [ -n "$busy" ]; then
 fi
 
 # The options still to come, each beside the plain run (row 0): one line each, and only once
-# vevidav-split does them.
+# vevidav-split does them. Each is held to 1.10 × the plain run unless option_target says more.
 plain=0
 first_option=${#labels[@]}
+declare -A option_target=()
 if supports --header; then
   header=$(head -n1 "$input" | wc -c)
   body_lines=$((lines - 1))
@@ -505,6 +509,14 @@ if supports -C 1M; then
   # No -n: every piece but the last drops its last CR LF; the last one keeps it.
   add "vevidav-split -C 1M" tmpfs "vevidav-split -C 1M -d OUT FILE" "$WORK/out" \
     "$pieces $((size - 2 * (pieces - 1))) $((1024 * 1024))" $plain "$SPLITTER" -C 1M -d OUT FILE
+fi
+if supports --filter=cat; then
+  # Each piece through a pipe to a shell and cat of its own, which write it where the plain run
+  # does: the same files, two processes and a copy more a piece.
+  option_target[${#labels[@]}]=1.30
+  add "vevidav-split --filter" tmpfs "vevidav-split --filter='cat > \$FILE' -n $LINES -d OUT FILE" \
+    "$WORK/out" "$(vevidav_pieces "$lines" "$size" $LINES) -" $plain \
+    "$SPLITTER" FILTER_CAT -n $LINES -d OUT FILE
 fi
 
 load_before=$(load)
@@ -535,7 +547,8 @@ for i in "${vevidav_runs[@]}"; do
     "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-${cp_of[$i]}")")" "${cp_target[$calm]}"
 done
 for ((i = first_option; i < ${#labels[@]}; i++)); do
-  verdict "${labels[$i]} / plain run" "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-$plain")")" 1.10
+  verdict "${labels[$i]} / plain run" "$(ratio "$(median <"$WORK/times-$i")" "$(median <"$WORK/times-$plain")")" \
+    "${option_target[$i]:-1.10}"
 done
 rss=0
 for i in "${!labels[@]}"; do

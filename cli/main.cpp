@@ -126,6 +126,8 @@ int Split(const CommandLine& command) {
   options.header_lines = command.header_lines;
   options.pair_rule = command.encoding == Encoding::kCp936;
   static_cast<PieceNaming&>(options) = command.naming;
+  // The commands share our standard output and error and get Ctrl+C with us (one process group).
+  options.filter = command.filter;
   options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
     progress.Update(done, total);
   };
@@ -164,13 +166,16 @@ int Split(const CommandLine& command) {
   context.lines_per_piece = options.lines_per_piece;
   context.max_bytes = command.max_bytes;
   context.header_lines = command.header_lines;
+  context.filter = !command.filter.empty();
   const Reason stdout_reason = SystemReason(stdout_error);
   SplitLines lines =
       DescribeSplit(g_language, result, context, stdout_error != 0 ? &stdout_reason : nullptr);
   for (const std::string& line : lines.summary) Tell(line);
   for (const std::string& line : lines.err) Tell(line);
   if (result.Succeeded()) return 0;
-  return result.ending == Ending::kCancelled && stdout_error == 0 ? kExitInterrupted : kExitFailure;
+  // Ctrl+C reaches a piece's command too, which may end first and fail the split.
+  const bool interrupted = result.ending == Ending::kCancelled || g_cancel.load();
+  return interrupted && stdout_error == 0 ? kExitInterrupted : kExitFailure;
 }
 
 // What the command line knows but the splitter does not do yet: refused, never quietly ignored.

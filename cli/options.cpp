@@ -62,6 +62,7 @@ enum class Id {
   kStart,
   kExtension,
   kQuiet,
+  kFilter,
   kHelp,
   kVersion
 };
@@ -89,6 +90,7 @@ constexpr Option kOptions[] = {
     {0, "start", Takes::kValue, Id::kStart},
     {0, "extension", Takes::kValue, Id::kExtension},
     {'q', "quiet", Takes::kNothing, Id::kQuiet},
+    {0, "filter", Takes::kValue, Id::kFilter},
     {'h', "help", Takes::kNothing, Id::kHelp},
     {0, "version", Takes::kNothing, Id::kVersion},
 };
@@ -182,6 +184,10 @@ bool TakeValue(Id id, const Argument& value, CommandLine* result, UsageError* er
           return refuse(UsageError::Kind::kExtensionInvalid);
       }
       result->naming.extension = value;
+      return true;
+    case Id::kFilter:
+      if (value.empty()) return refuse(UsageError::Kind::kEmptyFilter);
+      result->filter = value;
       return true;
     case Id::kVerbose:
     case Id::kQuiet:
@@ -345,6 +351,10 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
     return Refused(UsageError::Kind::kStemDevice, Quoted(result.naming.stem),
                    ConsoleText(NativePath(device)));
   }
+  // Under a byte limit a piece's last line may move on after it was written: a command cannot
+  // give it back.
+  if (!result.filter.empty() && result.max_bytes > 0)
+    return Refused(UsageError::Kind::kFilterWithMaxBytes);
   if (operands.empty()) return Refused(UsageError::Kind::kNoFile);
   if (operands.size() > 1) return Refused(UsageError::Kind::kExtraOperand, Quoted(*operands[1]));
   if (operands[0]->empty()) return Refused(UsageError::Kind::kEmptyFileName);

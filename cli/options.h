@@ -35,6 +35,7 @@ struct CommandLine {
   PieceNaming naming;          // the pieces' names: stem, digits, first number, extension
   bool verbose = false;        // one line per finished piece on stdout
   bool quiet = false;          // on stderr only errors: no summary, no notes, no progress
+  Argument filter;             // not empty: each piece goes to this command instead of a file
   UsageError error;            // for kUsageError: what is wrong
 };
 

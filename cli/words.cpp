@@ -161,6 +161,14 @@ Say UsageSay(UsageError::Kind kind) {
           "character or any of < > : \" | ? *, and no dot or space at its end",
           "扩展名 {0} 不能用在 Windows 文件名里：不能含路径分隔符、控制字符或 < > : \" | ? * "
           "中的任何一个，末尾也不能是点或空格"};
+    case UsageError::Kind::kEmptyFilter:
+      return {"the command of --filter is empty", "--filter 的命令是空的"};
+    case UsageError::Kind::kFilterWithMaxBytes:
+      return {
+          "--filter does not go with -C: under a byte limit a piece's last line may move to "
+          "the next piece after it was handed over",
+          "--filter 不能与 -C 一起用：有字节限制时，一个文件的最后一行可能在交出后又移到下一个"
+          "文件"};
   }
   return {"", ""};
 }
@@ -183,6 +191,17 @@ std::string SystemText(Language language, int code) {
   // The C library's words in the locale that setlocale took, as every tool's.
   (void)language;
   return std::strerror(code);
+#endif
+}
+
+// " (Killed)": the C library's name of a signal, where it has one.
+std::string SignalName(int signal) {
+#ifdef _WIN32
+  (void)signal;
+  return {};
+#else
+  const char* name = strsignal(signal);
+  return name != nullptr ? std::string(" (") + name + ")" : std::string();
 #endif
 }
 
@@ -375,6 +394,12 @@ std::string ReasonWords(Language language, const Reason& reason) {
           {});
     case Reason::Kind::kUnknown:
       return Fill(language, {"the pieces could not be written", "分割的文件无法写入"}, {});
+    case Reason::Kind::kCommandExited:
+      return Fill(language, {"it exited with status {0}", "它以退出状态 {0} 结束"},
+                  {Number(static_cast<std::int64_t>(reason.code))});
+    case Reason::Kind::kCommandKilled:
+      return Fill(language, {"it was killed by signal {0}{1}", "它被信号 {0}{1} 终止"},
+                  {Number(static_cast<std::int64_t>(reason.code)), SignalName(reason.code)});
   }
   (void)path;
   return {};
@@ -419,6 +444,14 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
         lines.summary.push_back(
             Fill(language, {"no lines in {0}: nothing written", "{0} 里没有任何行：什么也没有写入"},
                  {context.input}));
+      } else if (context.filter) {
+        lines.summary.push_back(Fill(
+            language,
+            {"1 piece of {1} handed to the command ({2})", "已把 {0} 个文件交给命令，{1}（{2}）",
+             "{0} pieces of {1} handed to the command ({2})"},
+            {Number(result.pieces_written), Limits(language, context),
+             PieceRange(context, 1, static_cast<std::uint64_t>(result.pieces_written))},
+            result.pieces_written));
       } else {
         lines.summary.push_back(
             Fill(language,
@@ -512,6 +545,32 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
            "分割的文件没能全部放好：{0}；下一次向 {1} 分割时会完成"},
           {reason(), context.folder});
       break;
+    case Ending::kCommandFailed:
+      if (result.reason.kind == Reason::Kind::kCommandExited ||
+          result.reason.kind == Reason::Kind::kCommandKilled) {
+        err({"the command for {0} failed: {1}", "处理 {0} 的命令失败：{1}"},
+            {Quoted(result.path), reason()});
+      } else {
+        err({"cannot hand {0} to the command: {1}", "无法把 {0} 交给命令：{1}"},
+            {Quoted(result.path), reason()});
+      }
+      undone = true;
+      break;
+  }
+  // A command's work is not ours to take back: say what went to the commands instead.
+  if (undone && context.filter) {
+    undone = false;
+    if (result.pieces_handed == 0) {
+      err({"stopped: no piece went to the command before", "已停止：之前没有文件交给命令"}, {});
+    } else {
+      err({"stopped: 1 piece before went to the command ({1}); what it did there is not undone",
+           "已停止：之前的 {0} 个文件已交给命令（{1}）；命令对它们所做的不会撤销",
+           "stopped: {0} pieces before went to the command ({1}); what it did there is not "
+           "undone"},
+          {Number(result.pieces_handed),
+           PieceRange(context, 1, static_cast<std::uint64_t>(result.pieces_handed))},
+          result.pieces_handed);
+    }
   }
   if (context.quiet) lines.summary.clear();
   if (undone) {
@@ -538,9 +597,11 @@ std::string HelpText(Language language) {
   const char* help_option = "  -h, --help, /?          ";
   // cmd /c runs the command: its variables are %NAME%, and it knows no single quotes.
   const char* filter_example = "--filter=\"gzip > %FILE%.gz\"";
+  const char* shell = "cmd /c";
 #else
   const char* help_option = "  -h, --help              ";
   const char* filter_example = "--filter='gzip > $FILE.gz'";
+  const char* shell = "/bin/sh -c";
 #endif
   // No line is wider than 79 columns (a Chinese character takes two), so that none wraps in an
   // 80-column console.
@@ -579,6 +640,9 @@ std::string HelpText(Language language) {
                  "                          字节数，用制表符分隔；标准输出上只有这些，其他\n"
                  "                          信息都写到标准错误\n"
                  "  -q, --quiet             只打印错误：没有总结、注意事项和进度\n"
+                 "      --filter=COMMAND    不写文件，而把每个文件的内容依次交给 COMMAND 的标准\n"
+                 "                          输入；COMMAND 由 {5} 运行，环境变量 FILE\n"
+                 "                          是这个文件本来的路径。不能与 -C 一起用\n"
                  "{4}显示本帮助并退出\n"
                  "      --version           显示版本并退出\n"
                  "\n"
@@ -589,13 +653,17 @@ std::string HelpText(Language language) {
                  "是什么让分割停下（出错、Ctrl+C、被杀死、断电），下一次向该文件夹分割开始时，\n"
                  "文件夹都会恢复原样。\n"
                  "\n"
+                 "用 --filter 时，命令对交给它的文件所做的事无法撤销：第一个失败的命令（退出\n"
+                 "状态不是 0，或被信号终止）让分割停下，退出状态为 1，后面的文件不再交出。\n"
+                 "命令与本程序共用标准输出和标准错误；--verbose 在每个命令成功后列出它的文件。\n"
+                 "\n"
                  "示例：\n"
                  "  vevidav-split --header -n 50000 list.txt\n"
                  "      每个文件 50000 行，都以 list.txt 的表头行开头\n"
-                 "  vevidav-split {5} list.txt\n"
+                 "  vevidav-split {6} list.txt\n"
                  "      每个文件交给 gzip 压缩，vevidav-split 自己不写文件\n"
                  "  vevidav-split -C 100MB -a 3 --extension=.csv -d out list.txt\n"
-                 "      每个文件最多 100000000 个字节：{6}, ...\n"
+                 "      每个文件最多 100000000 个字节：{7}, ...\n"
                  "\n"
                  "退出状态：\n"
                  "  0    所有文件都已写入（或者没有可写的）\n"
@@ -603,8 +671,8 @@ std::string HelpText(Language language) {
                  "       只有当消息说下一次向该文件夹分割时会完成时例外\n"
                  "  2    命令行有误\n"
                  "  130  被中断（Ctrl+C，在 Linux 上还有 TERM 或 HUP 信号），没有任何改动\n"},
-                {first, second, std::to_string(kDefaultLines), stem, help_option, filter_example,
-                 padded_first});
+                {first, second, std::to_string(kDefaultLines), stem, help_option, shell,
+                 filter_example, padded_first});
   }
   return "Usage: vevidav-split [OPTION]... FILE\n"
          "Split FILE, a text with CR LF line ends, into pieces of LINES lines each:\n"
@@ -647,7 +715,12 @@ std::string HelpText(Language language) {
          "      --verbose           as each piece is finished, print its path, lines and\n"
          "                          bytes, separated by tabs, on standard output: that is\n"
          "                          all it carries, all else goes to standard error\n"
-         "  -q, --quiet             print only errors: no summary, no notes, no progress\n" +
+         "  -q, --quiet             print only errors: no summary, no notes, no progress\n"
+         "      --filter=COMMAND    write no file: hand each piece in turn to the\n"
+         "                          standard input of COMMAND, run by " +
+         shell +
+         ",\n"
+         "                          with FILE set to the piece's path. Not with -C\n" +
          help_option +
          "show this help and exit\n"
          "      --version           show the version and exit\n"
@@ -658,6 +731,11 @@ std::string HelpText(Language language) {
          "A split is whole or not at all: the pieces are put in place together at the\n"
          "end, and whatever stops the split before (an error, Ctrl+C, a kill, a power\n"
          "cut), the folder is as it was once the next split into it starts.\n"
+         "\n"
+         "With --filter, what a command does with a piece cannot be undone: the first\n"
+         "command that fails (a status other than 0, or a signal) stops the split with\n"
+         "exit status 1, and no further piece is handed over. The commands share the\n"
+         "standard output and error; --verbose lists a piece once its command succeeded.\n"
          "\n"
          "Examples:\n"
          "  vevidav-split --header -n 50000 list.txt\n"

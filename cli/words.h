@@ -46,6 +46,8 @@ struct UsageError {
     kStartBeyondDigits,    // first: the start number; second: the digits
     kExtensionNoDot,       // first: the extension, quoted
     kExtensionInvalid,     // first: the extension, quoted
+    kEmptyFilter,
+    kFilterWithMaxBytes,
   };
   Kind kind = Kind::kNoFile;
   std::string first;
@@ -72,7 +74,8 @@ struct SplitContext {
   std::int64_t lines_per_piece = 0;  // 0: no line limit
   std::int64_t max_bytes = 0;        // 0: no byte limit
   std::int64_t header_lines = 0;
-  bool quiet = false;  // only the errors, and where an original was kept
+  bool quiet = false;   // only the errors, and where an original was kept
+  bool filter = false;  // the pieces went to a command each, not into files
 };
 
 std::string Words(Language language, Said said, const std::string& first = {},

@@ -29,6 +29,8 @@ struct Reason {
     kCannotReadBack,      // a piece's first line cannot be read back from `path` (code)
     kLineLost,            // a piece's first line was lost with the piece before it
     kUnknown,             // the writes failed with no more said
+    kCommandExited,       // a piece's command exited with status `code`
+    kCommandKilled,       // a piece's command was killed by signal `code`
   };
   Kind kind = Kind::kSystem;
   int code = 0;
@@ -60,6 +62,9 @@ enum class Ending : std::uint8_t {
   kTooManyPieces,    // more pieces were needed than the names can number
   // Recorded but not all carried out: the next split into the folder finishes it.
   kCommitStopped,  // reason
+  // Pieces handed to a command each: the command for `path` failed or could not be run (reason).
+  // The pieces before it were handed over and stay so; nothing after it was.
+  kCommandFailed,
 };
 
 // What the user must know for "done" to stay true; the pieces are the same with or without it.
@@ -105,9 +110,11 @@ inline constexpr std::size_t kMaxListedFailures = 10;
 struct SplitResult {
   Recovered recovered = Recovered::kNothing;
   Ending ending = Ending::kDone;
-  Reason reason;                             // for the endings that have one
-  std::filesystem::path path;                // kDeviceName, kNameTooLong
-  std::int64_t pieces_written = 0;           // in place; 0 unless the split succeeded
+  Reason reason;                    // for the endings that have one
+  std::filesystem::path path;       // kDeviceName, kNameTooLong
+  std::int64_t pieces_written = 0;  // in place; 0 unless the split succeeded
+  // With a command per piece: the pieces whose commands succeeded, whatever the ending.
+  std::int64_t pieces_handed = 0;
   std::int64_t pieces_failed = 0;            // kPiecesFailed: how many
   std::vector<PieceFailure> first_failures;  // the first kMaxListedFailures of them
   std::int64_t last_number = 0;              // the last piece number this split wrote or tried to

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/memory.h"
+#include "engine/piece_commands.h"
 #include "engine/writer_thread.h"
 
 namespace vevidav {
@@ -52,9 +53,20 @@ constexpr std::size_t kFront = 64;
 // long as both keep pace.
 constexpr std::size_t kBlocks = 3;
 
-// The split proper, with the folder locked and the names checked.
-void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
-           const SplitOptions& options, SplitResult* result) {
+// What reading and cutting the text found, for what follows.
+struct CutEnd {
+  bool writes_failed = false;  // the sink failed: `failure` says how
+  Reason failure;
+  std::uint64_t zero_at = 0;  // the text ended at a zero byte: just past it, counted from 1
+  std::uint64_t oversized_lines = 0;
+  std::uint64_t first_oversized_piece = 0;
+};
+
+// Reads the text block by block and cuts it into `sink`'s pieces, the sink run on a thread of
+// its own; `sink_failed` says when reading on is of no use. The notes about the text go into
+// `result` when the whole of it was read and cut.
+void ReadAndCut(InputFile& input, BlockSource& source, const SplitOptions& options, PieceSink* sink,
+                const std::function<bool()>& sink_failed, SplitResult* result, CutEnd* cut) {
   const std::size_t block_size = std::max<std::size_t>(options.block_size, 1);
   const std::size_t stride = kFront + block_size;
   std::unique_ptr<char, FreeBlock> blocks(
@@ -64,7 +76,88 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
     return;
   }
   std::uint64_t last_job[kBlocks] = {};  // the last write job pointing into each block
+  std::uint64_t done = 0;
+  WriterThread writes(sink);
+  PieceCutter cutter(options, &writes);
+  const char* carry = nullptr;  // the bytes the last block left for this one
+  std::size_t carried = 0;
+  for (std::uint64_t block_number = 0;; ++block_number) {
+    const std::size_t slot = block_number % kBlocks;
+    char* const block = blocks.get() + slot * stride + kFront;
+    if (!writes.WaitFor(last_job[slot])) break;
+    if (options.cancel && options.cancel->load()) {
+      result->End(Ending::kCancelled);
+      break;
+    }
+    if (sink_failed()) break;  // the split will be undone: reading on is of no use
+    if (carried > 0) std::memmove(block - carried, carry, carried);
+    Reason reason;
+    const std::int64_t got = source.Read(block, block_size, &reason);
+    if (got < 0) {
+      result->End(Ending::kInputUnreadable, std::move(reason));
+      break;
+    }
+    // A regular file that ends before its size at opening was cut short by another program:
+    // its last line would be split as if it were whole.
+    if (got == 0 && done < input.Size()) {
+      result->End(Ending::kInputChanged, {Reason::Kind::kInputChanged, 0, {}});
+      break;
+    }
+    const std::uint64_t block_start = done;
+    done += static_cast<std::uint64_t>(got);
+    std::size_t size = static_cast<std::size_t>(got);
+    bool text_ends = got == 0;
+    // The text ends at the first zero byte.
+    if (const void* zero = std::memchr(block, 0, size)) {
+      size = static_cast<std::size_t>(static_cast<const char*>(zero) - block);
+      text_ends = true;
+      cut->zero_at = block_start + size + 1;
+    }
+    const char* data = block - carried;
+    size += carried;
+    carried = cutter.TakeBlock(data, size, text_ends);
+    carry = data + size - carried;
+    last_job[slot] = writes.Flush();
+    if (cutter.HeaderTooLong()) {
+      result->End(Ending::kHeaderTooLong);
+      break;
+    }
+    if (got == 0) break;
+    if (options.progress) options.progress(done, input.Size());
+    if (text_ends) break;
+  }
+  bool read_whole_text = result->Succeeded();
+  // A file written to while it was read (Windows refuses that at opening) is split as no
+  // version of it ever was.
+  if (read_whole_text && !input.Unchanged()) {
+    result->End(Ending::kInputChanged, {Reason::Kind::kInputChanged, 0, {}});
+    read_whole_text = false;
+  }
+  if (read_whole_text) cutter.EndText();
+  cut->writes_failed = !writes.Close(&cut->failure);
+  if (read_whole_text && !cut->writes_failed) {
+    std::vector<Note>& notes = result->notes;
+    if (cut->zero_at > 0) {
+      // A file's size tells what was not split; a stream is not read on only to count it.
+      if (input.Size() >= done) {
+        notes.push_back({Note::Kind::kZeroByte, cut->zero_at, input.Size() - cut->zero_at + 1});
+      } else {
+        notes.push_back({Note::Kind::kZeroByteRestUnread, cut->zero_at, 0});
+      }
+    }
+    if (cutter.NoCrLf()) notes.push_back({Note::Kind::kNoCrLf, 0, 0});
+    if (cutter.RejectedPairs() > 0) {
+      notes.push_back(
+          {Note::Kind::kRejectedCrLf, static_cast<std::uint64_t>(cutter.RejectedPairs()), 0});
+    }
+    cut->oversized_lines = static_cast<std::uint64_t>(cutter.oversized_lines());
+    cut->first_oversized_piece = static_cast<std::uint64_t>(cutter.first_oversized_piece());
+  }
+}
 
+// The split proper, with the folder locked and the names checked.
+void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
+           const SplitOptions& options, SplitResult* result) {
   // The input's identity outlives its closing: the commit comes after it.
   const FileIdentity identity = input.Identity() ? *input.Identity() : FileIdentity{};
   const FileIdentity* const input_identity = input.Identity() ? &identity : nullptr;
@@ -80,90 +173,14 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
     }
   }
   PieceFiles files(out_dir, options, input_identity, &journal, options.on_piece);
-  std::uint64_t done = 0;
-  std::uint64_t zero_at = 0;
-  Reason failure;
-  bool writes_failed = false;
-  std::uint64_t oversized_lines = 0;
-  std::uint64_t first_oversized_piece = 0;
-  {
-    WriterThread writes(&files);
-    PieceCutter cutter(options, &writes);
-    const char* carry = nullptr;  // the bytes the last block left for this one
-    std::size_t carried = 0;
-    for (std::uint64_t block_number = 0;; ++block_number) {
-      const std::size_t slot = block_number % kBlocks;
-      char* const block = blocks.get() + slot * stride + kFront;
-      if (!writes.WaitFor(last_job[slot])) break;
-      if (options.cancel && options.cancel->load()) {
-        result->End(Ending::kCancelled);
-        break;
-      }
-      if (files.failed()) break;  // the split will be undone: reading on is of no use
-      if (carried > 0) std::memmove(block - carried, carry, carried);
-      Reason reason;
-      const std::int64_t got = source.Read(block, block_size, &reason);
-      if (got < 0) {
-        result->End(Ending::kInputUnreadable, std::move(reason));
-        break;
-      }
-      // A regular file that ends before its size at opening was cut short by another program:
-      // its last line would be split as if it were whole.
-      if (got == 0 && done < input.Size()) {
-        result->End(Ending::kInputChanged, {Reason::Kind::kInputChanged, 0, {}});
-        break;
-      }
-      const std::uint64_t block_start = done;
-      done += static_cast<std::uint64_t>(got);
-      std::size_t size = static_cast<std::size_t>(got);
-      bool text_ends = got == 0;
-      // The text ends at the first zero byte.
-      if (const void* zero = std::memchr(block, 0, size)) {
-        size = static_cast<std::size_t>(static_cast<const char*>(zero) - block);
-        text_ends = true;
-        zero_at = block_start + size + 1;
-      }
-      const char* data = block - carried;
-      size += carried;
-      carried = cutter.TakeBlock(data, size, text_ends);
-      carry = data + size - carried;
-      last_job[slot] = writes.Flush();
-      if (cutter.HeaderTooLong()) {
-        result->End(Ending::kHeaderTooLong);
-        break;
-      }
-      if (got == 0) break;
-      if (options.progress) options.progress(done, input.Size());
-      if (text_ends) break;
-    }
-    bool read_whole_text = result->Succeeded();
-    // A file written to while it was read (Windows refuses that at opening) is split as no
-    // version of it ever was.
-    if (read_whole_text && !input.Unchanged()) {
-      result->End(Ending::kInputChanged, {Reason::Kind::kInputChanged, 0, {}});
-      read_whole_text = false;
-    }
-    if (read_whole_text) cutter.EndText();
-    writes_failed = !writes.Close(&failure);
-    if (read_whole_text && !writes_failed) {
-      std::vector<Note>& notes = result->notes;
-      if (zero_at > 0) {
-        // A file's size tells what was not split; a stream is not read on only to count it.
-        if (input.Size() >= done) {
-          notes.push_back({Note::Kind::kZeroByte, zero_at, input.Size() - zero_at + 1});
-        } else {
-          notes.push_back({Note::Kind::kZeroByteRestUnread, zero_at, 0});
-        }
-      }
-      if (cutter.NoCrLf()) notes.push_back({Note::Kind::kNoCrLf, 0, 0});
-      if (cutter.RejectedPairs() > 0) {
-        notes.push_back(
-            {Note::Kind::kRejectedCrLf, static_cast<std::uint64_t>(cutter.RejectedPairs()), 0});
-      }
-      oversized_lines = static_cast<std::uint64_t>(cutter.oversized_lines());
-      first_oversized_piece = static_cast<std::uint64_t>(cutter.first_oversized_piece());
-    }
-  }
+  CutEnd cut;
+  ReadAndCut(
+      input, source, options, &files, [&files] { return files.failed(); }, result, &cut);
+  const std::uint64_t zero_at = cut.zero_at;
+  const bool writes_failed = cut.writes_failed;
+  Reason failure = std::move(cut.failure);
+  const std::uint64_t oversized_lines = cut.oversized_lines;
+  const std::uint64_t first_oversized_piece = cut.first_oversized_piece;
   const bool partly_read = input.PartlyRead();
   input.Close();
   files.Close();
@@ -214,6 +231,40 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
   }
 }
 
+// Each piece handed to a command instead of written. Nothing in the folder is ours to change:
+// no lock, no record, no staging; a command's work cannot be taken back, so the split stops at
+// the first command that fails and says which.
+void SplitThroughCommands(InputFile& input, BlockSource& source, const NativePath& out_dir,
+                          const SplitOptions& options, SplitResult* result) {
+  if (options.max_piece_bytes > 0) {
+    // Under a byte limit a piece's last line may move on after it was written: no pipe can
+    // give it back.
+    result->End(Ending::kFailed, {Reason::Kind::kUnknown, 0, {}});
+    return;
+  }
+  PieceCommands commands(out_dir, options, options.filter, options.on_piece);
+  CutEnd cut;
+  ReadAndCut(
+      input, source, options, &commands, [&commands] { return commands.failed(); }, result, &cut);
+  input.Close();
+  commands.Abandon();
+  result->pieces_handed = commands.completed();
+  result->last_number = commands.last_number();
+  if (commands.out_of_names()) result->End(Ending::kTooManyPieces);
+  if (commands.failed()) {
+    result->path = commands.failure().path;
+    result->End(Ending::kCommandFailed, commands.failure().reason);
+  }
+  if (cut.writes_failed) result->End(Ending::kFailed, std::move(cut.failure));
+  if (result->Succeeded()) {
+    result->pieces_written = commands.completed();
+    if (cut.oversized_lines > 0) {
+      result->notes.insert(result->notes.begin(), {Note::Kind::kOversizedLines, cut.oversized_lines,
+                                                   cut.first_oversized_piece});
+    }
+  }
+}
+
 FolderLock::Outcome LockFolder(const NativePath& out_dir, FolderLock* lock, Reason* reason) {
   if (!MakeHiddenFolder(StagingFolder(out_dir), reason)) return FolderLock::Outcome::kUnavailable;
   return lock->Lock(LockPath(out_dir), reason);
@@ -225,6 +276,12 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
                         OpenInput open_input) {
   SplitResult result;
   try {
+    if (!options.filter.empty()) {
+      InputFile* input = open_input(&result);
+      if (input != nullptr)
+        SplitThroughCommands(*input, *open_input.source, out_dir, options, &result);
+      return result;
+    }
     FolderLock lock;
     Reason reason;
     switch (LockFolder(out_dir, &lock, &reason)) {

@@ -28,6 +28,9 @@ struct SplitOptions : CutRules, PieceNaming {
   std::function<void(const PieceInfo&)> on_piece;
   // Set from anywhere (Ctrl+C): the split stops after the block it is at, as after a failure.
   const std::atomic<bool>* cancel = nullptr;
+  // Not empty: each piece goes to the standard input of this command, run by the shell with FILE
+  // set to the piece's path, instead of into a file. No byte limit then.
+  NativePath::string_type filter;
 };
 
 // Where the splitter's blocks come from. The product reads the input file; tests give a source

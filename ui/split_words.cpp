@@ -296,6 +296,8 @@ SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResu
       return {Text(kIncomplete) + unchanged, kStyleExclamation};
     case Ending::kCommitStopped:
       return {Text(kCommitStopped) + ReasonWords(result.reason), kStyleExclamation};
+    case Ending::kCommandFailed:  // the window hands no piece to a command
+      return {Text(kIncomplete) + ReasonWords(result.reason), kStyleExclamation};
   }
   return {Text(kIncomplete), kStyleExclamation};
 }
@@ -356,6 +358,8 @@ Text ReasonWords(const Reason& reason) {
     case Reason::Kind::kLineLost:
       return Text(kLineLost);
     case Reason::Kind::kUnknown:
+    case Reason::Kind::kCommandExited:  // the window hands no piece to a command
+    case Reason::Kind::kCommandKilled:
       return Text(kWritesFailed);
   }
   return Text(kWritesFailed);

@@ -191,6 +191,7 @@ struct Wanted {
   std::int64_t start = 1;
   const char* extension = ".txt";
   bool quiet = false;
+  const char* filter = "";
 };
 
 struct OptionCase {
@@ -221,6 +222,7 @@ TEST_P(OptionTest, FillsTheCommand) {
   EXPECT_EQ(command.naming.start, c.wanted.start);
   EXPECT_EQ(command.naming.extension, Arg(c.wanted.extension));
   EXPECT_EQ(command.quiet, c.wanted.quiet);
+  EXPECT_EQ(command.filter, Arg(c.wanted.filter));
 }
 
 constexpr std::int64_t kKiB = 1024;
@@ -303,6 +305,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {.stem = "COM", .start = 10}},
         OptionCase{"device_stem_padded", {"--stem=lpt", "-a2", "f"}, {.stem = "lpt", .digits = 2}},
         OptionCase{"con_stem", {"--stem=CON", "f"}, {.stem = "CON"}},
+        OptionCase{"filter", {"--filter=gzip > $FILE.gz", "f"}, {.filter = "gzip > $FILE.gz"}},
+        OptionCase{"filter_next_argument", {"--filter", "-n", "f"}, {.filter = "-n"}},
+        OptionCase{"filter_with_lines",
+                   {"-n", "5", "--filter=wc -l", "--header", "f"},
+                   {.header_lines = 1, .lines = 5, .lines_given = true, .filter = "wc -l"}},
         OptionCase{"all_together",
                    {"--verbose", "--stem=s", "-C2K", "--encoding=utf-8", "--header=2", "-"},
                    {.input = "-",
@@ -338,6 +345,9 @@ INSTANTIATE_TEST_SUITE_P(
 #define DEVICE(stem, name) \
   "the name stem '" stem "' makes Windows device names (" name "): give another"
 #define SEPARATOR(v) "the name stem '" v "' holds a path separator: give the folder with -d"
+#define FILTER_WITH_BYTES                                                                 \
+  "--filter does not go with -C: under a byte limit a piece's last line may move to the " \
+  "next piece after it was handed over"
 
 INSTANTIATE_TEST_SUITE_P(
     NewOptions, RefusedTest,
@@ -418,15 +428,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"quiet_with_value", {"--quiet=1", "f"}, "option '--quiet' takes no value"},
         RefusedCase{
             "verbose_with_value", {"--verbose=1", "f"}, "option '--verbose' takes no value"},
-        RefusedCase{"dash_and_a_file", {"-", "f"}, "one file at a time: extra operand 'f'"}),
+        RefusedCase{"dash_and_a_file", {"-", "f"}, "one file at a time: extra operand 'f'"},
+        RefusedCase{"filter_empty", {"--filter=", "f"}, "the command of --filter is empty"},
+        RefusedCase{"filter_at_end", {"f", "--filter"}, "option '--filter' needs a value"},
+        RefusedCase{"filter_with_bytes", {"--filter=cat", "-C", "1M", "f"}, FILTER_WITH_BYTES},
+        RefusedCase{"bytes_with_filter", {"-C1M", "f", "--filter", "cat"}, FILTER_WITH_BYTES}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpText, NamesEveryOption) {
   std::string help = HelpText(Language::kEnglish);
-  for (const char* option :
-       {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]", "--encoding=ENC",
-        "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose", "-h, --help", "--version", "FILE -",
-        "-a, --suffix-length=N", "--start=K", "--extension=.EXT", "-q, --quiet"}) {
+  for (const char* option : {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]",
+                             "--encoding=ENC", "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose",
+                             "-h, --help", "--version", "FILE -", "-a, --suffix-length=N",
+                             "--start=K", "--extension=.EXT", "-q, --quiet", "--filter=COMMAND"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 #ifdef _WIN32

@@ -74,6 +74,7 @@ struct WordsCase {
   std::vector<std::string> err_english;
   std::vector<std::string> out_chinese;
   std::vector<std::string> err_chinese;
+  bool filter = false;  // the pieces went to a command each
 };
 
 void PrintTo(const WordsCase& c, std::ostream* out) { *out << c.name; }
@@ -90,6 +91,7 @@ TEST_P(WordsTest, TellsEachKindInBothLanguages) {
   context.lines_per_piece = 1000;
   context.max_bytes = 0;
   context.header_lines = c.header_lines;
+  context.filter = c.filter;
   for (Language language : {Language::kEnglish, Language::kChinese}) {
     const bool english = language == Language::kEnglish;
     SCOPED_TRACE(english ? "English" : "Chinese");
@@ -250,6 +252,79 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
+SplitResult CommandFailed(Reason reason, std::int64_t handed) {
+  SplitResult result = Ended(Ending::kCommandFailed, std::move(reason));
+  result.path = "/out/p3.txt";
+  result.pieces_handed = handed;
+  return result;
+}
+
+SplitResult Handed(SplitResult result, std::int64_t handed) {
+  result.pieces_handed = handed;
+  return result;
+}
+
+// With a command per piece nothing is undone: what went to the commands is told instead.
+INSTANTIATE_TEST_SUITE_P(
+    Filter, WordsTest,
+    ::testing::Values(
+        WordsCase{"Done",
+                  Done(3),
+                  0,
+                  {"3 pieces of up to 1000 lines handed to the command (实时库存1.txt … "
+                   "实时库存3.txt)"},
+                  {},
+                  {"已把 3 个文件交给命令，每个最多 1000 行（实时库存1.txt … 实时库存3.txt）"},
+                  {},
+                  true},
+        WordsCase{"Exited",
+                  CommandFailed({Reason::Kind::kCommandExited, 3, {}}, 2),
+                  0,
+                  {},
+                  {"the command for '/out/p3.txt' failed: it exited with status 3",
+                   "stopped: 2 pieces before went to the command (实时库存1.txt … 实时库存2.txt); "
+                   "what it did there is not undone"},
+                  {},
+                  {"处理 '/out/p3.txt' 的命令失败：它以退出状态 3 结束",
+                   "已停止：之前的 2 个文件已交给命令（实时库存1.txt … 实时库存2.txt）；命令对它们"
+                   "所做的不会撤销"},
+                  true},
+#ifndef _WIN32
+        WordsCase{"Killed",
+                  CommandFailed({Reason::Kind::kCommandKilled, 9, {}}, 1),
+                  0,
+                  {},
+                  {"the command for '/out/p3.txt' failed: it was killed by signal 9 (Killed)",
+                   "stopped: 1 piece before went to the command (实时库存1.txt); what it did "
+                   "there is not undone"},
+                  {},
+                  {"处理 '/out/p3.txt' 的命令失败：它被信号 9 (Killed) 终止",
+                   "已停止：之前的 1 个文件已交给命令（实时库存1.txt）；命令对它们所做的不会撤销"},
+                  true},
+#endif
+        WordsCase{"NotRun",
+                  CommandFailed({Reason::Kind::kNoMemory, 0, {}}, 0),
+                  0,
+                  {},
+                  {"cannot hand '/out/p3.txt' to the command: not enough memory",
+                   "stopped: no piece went to the command before"},
+                  {},
+                  {"无法把 '/out/p3.txt' 交给命令：内存不足", "已停止：之前没有文件交给命令"},
+                  true},
+        WordsCase{"Cancelled",
+                  Handed(Ended(Ending::kCancelled), 4),
+                  0,
+                  {},
+                  {"interrupted",
+                   "stopped: 4 pieces before went to the command (实时库存1.txt … 实时库存4.txt); "
+                   "what it did there is not undone"},
+                  {},
+                  {"已中断",
+                   "已停止：之前的 4 个文件已交给命令（实时库存1.txt … 实时库存4.txt）；命令对它们"
+                   "所做的不会撤销"},
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The reasons of our own; the system's come from the system (below, through the program).
 TEST(ReasonWords, EveryKindOfOurOwnInBothLanguages) {
   const NativePath piece("p1.txt");
@@ -377,9 +452,10 @@ TEST(HelpText, FitsAConsoleInBothLanguages) {
       EXPECT_LE(columns, 79u) << line;
       start = end == std::string::npos ? help.size() : end + 1;
     }
-    for (const char* option : {"--lines=", "--max-bytes=", "--output-dir=", "--header[=H]",
-                               "--encoding=", "--stem=", "--verbose", "--help", "--version",
-                               "--suffix-length=", "--start=", "--extension=", "--quiet"})
+    for (const char* option :
+         {"--lines=", "--max-bytes=", "--output-dir=", "--header[=H]",
+          "--encoding=", "--stem=", "--verbose", "--help", "--version",
+          "--suffix-length=", "--start=", "--extension=", "--quiet", "--filter="})
       EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
