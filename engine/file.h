@@ -28,6 +28,8 @@ namespace vevidav {
 struct FileHandleTraits {
 #ifdef _WIN32
   using Handle = void*;
+  // INVALID_HANDLE_VALUE, without <windows.h> in every file that includes this one.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   static Handle Empty() { return reinterpret_cast<Handle>(-1); }
 #else
   using Handle = int;
