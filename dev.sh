@@ -163,8 +163,20 @@ cmd_setup() { setup_packages; setup_wine; }
 # clang-tidy (.clang-tidy) over our own sources as the native build compiles them: a finding fails
 # the test command, as a compiler warning fails the build.
 check_clang_tidy() {
+  local status=0
   step "clang-tidy on the native build's sources"
-  run-clang-tidy -p build/native -j "$(nproc)" -quiet "^$ROOT/(engine|cli|tests|tools)/" && return 0
+  run-clang-tidy -p build/native -j "$(nproc)" -quiet "^$ROOT/(engine|cli|tests|tools)/" || status=1
+  # The window and the shell are Windows-only: they are read as the 32-bit build compiles them,
+  # clang taking MinGW's target and its compiler's own C++ header folders (which clang does not
+  # find by itself).
+  step "clang-tidy on the window's and the shell's sources (the win32 build's)"
+  local args=(-extra-arg=--target=i686-w64-mingw32) dir
+  while read -r dir; do
+    args+=("-extra-arg=-isystem$dir")
+  done < <(i686-w64-mingw32-g++-posix -xc++ -E -v - </dev/null 2>&1 |
+    sed -n '/#include <...> search starts here:/,/End of search list./p' | sed '1d;$d' | grep '/include/c++')
+  run-clang-tidy -p build/win32 -j "$(nproc)" -quiet "${args[@]}" "^$ROOT/(ui|shell)/" || status=1
+  [ $status = 0 ] && return 0
   printf '\033[1;31mdev.sh: clang-tidy found problems (listed above)\033[0m\n' >&2
   return 1
 }

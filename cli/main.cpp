@@ -193,7 +193,7 @@ int Run(const std::vector<Argument>& args) {
       WriteText(stdout, HelpText(g_language));
       return 0;
     case CommandLine::Action::kVersion:
-      WriteText(stdout, VersionText());
+      WriteText(stdout, VersionText(g_language));
       return 0;
     case CommandLine::Action::kUsageError:
       Tell(UsageWords(g_language, command.error));

@@ -5,10 +5,6 @@
 
 #include "engine/splitter.h"
 
-#if !defined(VEVIDAV_VERSION) || !defined(VEVIDAV_COPYRIGHT)
-#error "VEVIDAV_VERSION and VEVIDAV_COPYRIGHT must come from the build"
-#endif
-
 namespace vevidav::cli {
 namespace {
 
@@ -362,18 +358,6 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
   // "-" is standard input, after "--" too, as for other tools; "./-" names a file called "-".
   result.from_stdin = Is(*operands[0], "-");
   return result;
-}
-
-// As GNU tools say it; help2man makes the man page's copyright section from the lines after the
-// first.
-std::string VersionText() {
-  return "vevidav-split " VEVIDAV_VERSION
-         "\n"
-         "Copyright (C) " VEVIDAV_COPYRIGHT
-         ".\n"
-         "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace vevidav::cli

@@ -57,6 +57,4 @@ std::string ConsoleText(const NativePath& path);
 // The same in single quotes, as messages show names.
 std::string Quoted(const NativePath& path);
 
-std::string VersionText();
-
 }  // namespace vevidav::cli

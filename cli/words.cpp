@@ -8,6 +8,10 @@
 #include "engine/names.h"
 #include "engine/piece_cutter.h"
 
+#if !defined(VEVIDAV_VERSION) || !defined(VEVIDAV_COPYRIGHT)
+#error "VEVIDAV_VERSION and VEVIDAV_COPYRIGHT must come from the build"
+#endif
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -756,6 +760,20 @@ std::string HelpText(Language language) {
          "       next split into the folder finishes it\n"
          "  2    the command line is wrong\n"
          "  130  interrupted (Ctrl+C, and on Linux a TERM or HUP signal); nothing changed\n";
+}
+
+std::string VersionText(Language language) {
+  // The first two lines as GNU leaves them in every language: help2man and scripts read them.
+  const std::string names =
+      "vevidav-split " VEVIDAV_VERSION "\nCopyright (C) " VEVIDAV_COPYRIGHT ".\n";
+  return names + Fill(language,
+                      {"License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n",
+                       "许可证 MIT：MIT 许可证 <https://opensource.org/licenses/MIT>。\n"
+                       "本软件是自由软件：您可以自由修改和重新发布它。\n"
+                       "在法律允许的范围内没有任何担保。\n"},
+                      {});
 }
 
 }  // namespace vevidav::cli

@@ -96,5 +96,8 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
                          const Reason* stdout_reason = nullptr);
 
 std::string HelpText(Language language);
+// The name and version, then the copyright, the licence and the warranty, as GNU tools print them
+// (help2man, run in the C locale, takes the English).
+std::string VersionText(Language language);
 
 }  // namespace vevidav::cli

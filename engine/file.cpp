@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "engine/file.h"
+#include "engine/file_platform.h"
+#include "engine/memory.h"
 
 namespace vevidav {
 
@@ -16,6 +18,51 @@ void InputFile::Close() {
   size_ = 0;
   has_identity_ = false;
   partly_read_ = false;
+}
+
+ByteBuffer ReadWholeFile(const Text& path) {
+  if (path.empty()) return {};
+  UniqueFile file = platform::OpenForReading(path);
+  if (!file) return {};
+  ByteBuffer buffer;
+  std::uint64_t size = 0;
+  if (!platform::RegularFileSize(file.get(), &size) || size == 0 || size > buffer.max_size())
+    return {};
+  const auto total = static_cast<std::size_t>(size);
+  // This read does without the buffer rather than end the program: see that the memory can be
+  // had before the buffer takes it.
+  void* probe = TryAllocateResult(total);
+  if (probe == nullptr) return {};
+  FreeResult(probe);
+  buffer.resize(total);
+  int error = 0;
+  const std::int64_t got = platform::ReadAll(file.get(), buffer.data(), total, &error);
+  if (got < 0) return {};
+  buffer.resize(static_cast<std::size_t>(got));
+  return buffer;
+}
+
+bool WriteWholeFile(const Text& path, std::initializer_list<std::span<const char>> buffers) {
+  if (path.empty()) return false;
+  UniqueFile file = platform::CreateOrTruncate(path);
+  if (!file) return false;
+  int error = 0;
+  for (std::span<const char> buffer : buffers) {
+    if (buffer.empty()) continue;
+    if (!WriteAll(file.get(), buffer.data(), buffer.size(), &error)) return false;
+  }
+  return platform::CloseReporting(file.release(), &error);
+}
+
+Text RunDirectory() {
+  static const std::string directory(DirectoryOfModule(platform::ExecutableText()).view());
+  return Text(directory);
+}
+
+NativePath RunDirectoryPath() {
+  // parent_path keeps a root's separator, so a folder "D:\" does not become drive-relative.
+  static const NativePath directory = platform::ExecutablePath().parent_path();
+  return directory;
 }
 
 bool OutputFile::Write(const char* data, std::size_t size, Reason* reason) {

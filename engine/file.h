@@ -1,6 +1,15 @@
 #pragma once
 // Files: the whole-file read and write of the primitives, the executable's folder, and the small
-// streaming layer the splitter runs on. One header, a POSIX and a Win32 half.
+// streaming layer the splitter runs on. One header; what is the same on both systems is written
+// once (file.cpp) over the system calls of a POSIX and a Win32 half (file_platform.h).
+//
+// A piece another program holds open is where the two systems differ. On POSIX nothing holds a
+// name: a held file is replaced or removed like any other, and its holder reads on from the old
+// file. On Windows a holder that did not share delete access keeps the name from being replaced,
+// renamed or removed until it closes the file: CanReplace finds that before the commit, and the
+// split is refused with nothing changed. A holder that shared delete access does not: the old
+// file is moved aside into the staging folder and the new one takes its name (ReplaceWhole), the
+// holder reading on from the old file, which the system deletes when the holder closes it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +28,8 @@ namespace vevidav {
 struct FileHandleTraits {
 #ifdef _WIN32
   using Handle = void*;
+  // INVALID_HANDLE_VALUE, without <windows.h> in every file that includes this one.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   static Handle Empty() { return reinterpret_cast<Handle>(-1); }
 #else
   using Handle = int;

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "engine/file.h"
-#include "engine/memory.h"
+#include "engine/file_platform.h"
 
 namespace vevidav {
 namespace {
@@ -77,43 +77,30 @@ NativePath PathFromText(const Text& path) { return NativePath(std::string(path.v
 
 Text TextFromPath(const NativePath& path) { return Text(std::string_view(path.native())); }
 
-ByteBuffer ReadWholeFile(const Text& path) {
-  if (path.empty()) return {};
-  UniqueFile file(OpenRetrying(path.c_str(), O_RDONLY));
-  if (!file) return {};
-  ByteBuffer buffer;
-  struct stat info;
-  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-      static_cast<std::uint64_t>(info.st_size) <= buffer.max_size()) {
-    auto size = static_cast<std::size_t>(info.st_size);
-    // This read does without the buffer rather than end the program: see that the memory can be
-    // had before the buffer takes it.
-    if (void* probe = TryAllocateResult(size)) {
-      FreeResult(probe);
-      buffer.resize(size);
-      int error = 0;
-      std::int64_t got = ReadFully(file.get(), buffer.data(), size, &error);
-      if (got < 0) {
-        buffer = ByteBuffer();
-      } else {
-        buffer.resize(static_cast<std::size_t>(got));
-      }
-    }
-  }
-  return buffer;
+namespace platform {
+
+UniqueFile OpenForReading(const Text& path) {
+  return UniqueFile(OpenRetrying(path.c_str(), O_RDONLY));
 }
 
-bool WriteWholeFile(const Text& path, std::initializer_list<std::span<const char>> buffers) {
-  if (path.empty()) return false;
-  UniqueFile file(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-  if (!file) return false;
-  int error = 0;
-  for (std::span<const char> buffer : buffers) {
-    if (buffer.empty()) continue;
-    if (!WriteAll(file.get(), buffer.data(), buffer.size(), &error)) return false;
-  }
-  return CloseFd(file.release(), &error);
+UniqueFile CreateOrTruncate(const Text& path) {
+  return UniqueFile(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
 }
+
+bool RegularFileSize(int fd, std::uint64_t* size) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+std::int64_t ReadAll(int fd, char* buffer, std::size_t size, int* error) {
+  return ReadFully(fd, buffer, size, error);
+}
+
+bool CloseReporting(int fd, int* error) { return CloseFd(fd, error); }
+
+}  // namespace platform
 
 Text DirectoryOfModule(const Text& module_path) {
   // UTF-8 never has '/' inside a character, so the last one is the separator.
@@ -122,32 +109,24 @@ Text DirectoryOfModule(const Text& module_path) {
   return Text(module_path.view().substr(0, slash));
 }
 
-namespace {
+namespace platform {
 
-std::string ExecutablePath() {
+NativePath ExecutablePath() {
   std::string name(PATH_MAX, '\0');
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", name.data(), name.size());
     if (n < 0) return {};
     if (static_cast<std::size_t>(n) < name.size()) {
       name.resize(static_cast<std::size_t>(n));
-      return name;
+      return NativePath(name);
     }
     name.resize(name.size() * 2);
   }
 }
 
-}  // namespace
+Text ExecutableText() { return Text(std::string_view(ExecutablePath().native())); }
 
-Text RunDirectory() {
-  static const std::string directory(DirectoryOfModule(Text(ExecutablePath())).view());
-  return Text(directory);
-}
-
-NativePath RunDirectoryPath() {
-  static const NativePath directory = NativePath(ExecutablePath()).parent_path();
-  return directory;
-}
+}  // namespace platform
 
 bool InputFile::Open(const NativePath& path, Reason* reason) {
   Close();

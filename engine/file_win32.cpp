@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/file.h"
-#include "engine/memory.h"
+#include "engine/file_platform.h"
 #include "engine/names.h"
 
 namespace vevidav {
@@ -73,56 +73,57 @@ Text TextFromPath(const NativePath& path) {
   return Text(bytes);
 }
 
-ByteBuffer ReadWholeFile(const Text& path) {
-  if (path.empty()) return {};
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return {};
-  ByteBuffer buffer;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0 &&
-      static_cast<std::uint64_t>(size.QuadPart) <= buffer.max_size()) {
-    auto total = static_cast<std::size_t>(size.QuadPart);
-    // This read does without the buffer rather than end the program: see that the memory can be
-    // had before the buffer takes it.
-    if (void* probe = TryAllocateResult(total)) {
-      FreeResult(probe);
-      buffer.resize(total);
-      std::size_t done = 0;
-      bool failed = false;
-      // A read takes at most kMaxTransfer bytes: a file above 1 GiB takes more than one.
-      while (done < total) {
-        DWORD ask = static_cast<DWORD>(std::min(total - done, kMaxTransfer));
-        DWORD got = 0;
-        if (!ReadFile(file.get(), buffer.data() + done, ask, &got, nullptr)) {
-          failed = true;
-          break;
-        }
-        done += got;
-        if (got < ask) break;
-      }
-      if (failed) {
-        buffer = ByteBuffer();
-      } else {
-        buffer.resize(done);
-      }
-    }
-  }
-  return buffer;
+namespace platform {
+
+UniqueFile OpenForReading(const Text& path) {
+  return UniqueFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool WriteWholeFile(const Text& path, std::initializer_list<std::span<const char>> buffers) {
-  if (path.empty()) return false;
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  int error = 0;
-  for (std::span<const char> buffer : buffers) {
-    if (buffer.empty()) continue;
-    if (!WriteAll(file.get(), buffer.data(), buffer.size(), &error)) return false;
-  }
-  return CloseHandle(file.release()) != FALSE;
+UniqueFile CreateOrTruncate(const Text& path) {
+  return UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
 }
+
+bool RegularFileSize(HANDLE file, std::uint64_t* size) {
+  LARGE_INTEGER got{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &got) || got.QuadPart < 0)
+    return false;
+  *size = static_cast<std::uint64_t>(got.QuadPart);
+  return true;
+}
+
+std::int64_t ReadAll(HANDLE file, char* buffer, std::size_t size, int* error) {
+  std::size_t done = 0;
+  // A read takes at most kMaxTransfer bytes: a file above 1 GiB takes more than one.
+  while (done < size) {
+    DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+    DWORD got = 0;
+    if (!ReadFile(file, buffer + done, ask, &got, nullptr)) {
+      *error = static_cast<int>(GetLastError());
+      return -1;
+    }
+    done += got;
+    if (got < ask) break;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool CloseReporting(HANDLE file, int* error) {
+  if (CloseHandle(file)) return true;
+  *error = static_cast<int>(GetLastError());
+  return false;
+}
+
+NativePath ExecutablePath() { return NativePath(ModuleFileNameW()); }
+
+Text ExecutableText() {
+  char name[MAX_PATH + 1] = {};
+  DWORD n = GetModuleFileNameA(nullptr, name, MAX_PATH);
+  return Text(std::string_view(name, n));
+}
+
+}  // namespace platform
 
 Text DirectoryOfModule(const Text& module_path) {
   std::string_view name = module_path.view();
@@ -138,21 +139,6 @@ Text DirectoryOfModule(const Text& module_path) {
   }
   if (last == std::string_view::npos) return Text();
   return Text(name.substr(0, last));
-}
-
-Text RunDirectory() {
-  static const std::string directory = [] {
-    char name[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, name, MAX_PATH);
-    return std::string(DirectoryOfModule(Text(std::string_view(name, n))).view());
-  }();
-  return Text(directory);
-}
-
-NativePath RunDirectoryPath() {
-  // parent_path keeps the root's backslash, so a folder "D:\" does not become drive-relative.
-  static const NativePath directory = NativePath(ModuleFileNameW()).parent_path();
-  return directory;
 }
 
 bool InputFile::Open(const NativePath& path, Reason* reason) {

@@ -217,9 +217,17 @@ bool Journal::Begin(Reason* reason) {
   return true;
 }
 
+// A record that cannot be written or flushed is told as the record's failure, naming it, not as
+// a bare system error against whatever piece was being started.
+bool Journal::Recorded(bool written, Reason* reason) const {
+  if (!written && reason->kind == Reason::Kind::kSystem)
+    *reason = {Reason::Kind::kCannotRecord, reason->code, JournalPath(dir_)};
+  return written;
+}
+
 bool Journal::Append(const std::string& line, Reason* reason) {
   JournalStep();
-  return file_.Write(line.data(), line.size(), reason);
+  return Recorded(file_.Write(line.data(), line.size(), reason), reason);
 }
 
 bool Journal::WillCreate(const NativeString& name, Reason* reason) {
@@ -240,7 +248,7 @@ bool Journal::WillStage(const NativeString& name, bool is_input, NativePath* sta
   return true;
 }
 
-bool Journal::Sync(Reason* reason) { return file_.Sync(reason); }
+bool Journal::Sync(Reason* reason) { return Recorded(file_.Sync(reason), reason); }
 
 Journal::Committed Journal::Commit(KeepOriginals keep, std::vector<KeptOriginal>* kept,
                                    Reason* reason) {

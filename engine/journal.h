@@ -58,6 +58,7 @@ class Journal {
 
  private:
   bool Append(const std::string& line, Reason* reason);
+  bool Recorded(bool written, Reason* reason) const;
   void Remove();
 
   NativePath dir_;

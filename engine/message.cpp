@@ -38,6 +38,8 @@ class FixedText {
   std::size_t size_ = 0;
 };
 
+}  // namespace
+
 std::size_t FormatRuntimeError(char* buffer, std::size_t capacity, std::string_view message,
                                int code, int place1, int place2) {
   message = message.substr(0, message.find('\0'));
@@ -61,8 +63,6 @@ std::size_t FormatRuntimeError(char* buffer, std::size_t capacity, std::string_v
   return text.size();
 }
 
-}  // namespace
-
 int MessageBoxStyle(int style) { return (style & 0x1000) != 0 ? style : style + 0x2000; }
 
 void ShowMessage(const Text& message, int style) {
@@ -71,12 +71,6 @@ void ShowMessage(const Text& message, int style) {
     return;
   }
   platform::ShowMessageBox(message.c_str(), MessageBoxStyle(style));
-}
-
-Text RuntimeErrorText(const Text& message, int code, int place1, int place2) {
-  char buffer[8192];
-  std::size_t n = FormatRuntimeError(buffer, sizeof buffer, message, code, place1, place2);
-  return Text(std::string_view(buffer, n));
 }
 
 void ReportRuntimeError(std::string_view message, int code, int place1, int place2) {

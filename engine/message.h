@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes and the fatal error report. The Windows build shows real message boxes; the
 // console build writes to stderr; tests put a recorder in their place.
+#include <cstddef>
 #include <string_view>
 
 #include "engine/text.h"
@@ -15,8 +16,10 @@ int MessageBoxStyle(int style);
 // Shows `message` with the caption "信息：", no owner, and waits until it is closed.
 void ShowMessage(const Text& message, int style);
 
-// The text of the runtime error box.
-Text RuntimeErrorText(const Text& message, int code, int place1, int place2);
+// The text of the runtime error box, written into `buffer` (cut to `capacity`, zero-terminated)
+// without taking memory; gives its length.
+std::size_t FormatRuntimeError(char* buffer, std::size_t capacity, std::string_view message,
+                               int code, int place1, int place2);
 // Shows the runtime error box (caption "错误", MB_OK | MB_ICONERROR, no owner), then ends the
 // process with exit status -1 through the fatal-end hook. It takes no memory of its own, so it can
 // report that memory ran out.

@@ -75,6 +75,8 @@ TEST(SpeaksTheUsersLanguage, EveryKindOfLine) {
 
     ProcessResult help = Split({"--help"});
     EXPECT_EQ(help.out, HelpText(words));
+    ProcessResult version = Split({"--version"});
+    EXPECT_EQ(version.out, VersionText(words));
   }
 }
 

@@ -483,16 +483,5 @@ TEST(HelpText, FitsIn79Columns) {
   EXPECT_GT(lines, 30u);
 }
 
-// As GNU tools print it: help2man takes the name and version from the first line and the copyright
-// section from the rest.
-TEST(VersionText, NameVersionCopyrightLicenceAndNoWarranty) {
-  EXPECT_EQ(VersionText(),
-            "vevidav-split 2.0.0.4\n"
-            "Copyright (C) 2026 the Vevidav authors.\n"
-            "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
-            "This is free software: you are free to change and redistribute it.\n"
-            "There is NO WARRANTY, to the extent permitted by law.\n");
-}
-
 }  // namespace
 }  // namespace vevidav::cli

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/words.h"
 #include "engine/splitter.h"
 #include "tests/cli/cli_test_support.h"
 
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VevidavSplitTest, HelpAndVersionGoToStandardOutput) {
   ProcessResult version = Split({Arg("--version")});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, cli::VersionText());
+  EXPECT_EQ(version.out, cli::VersionText(cli::Language::kEnglish));
   EXPECT_EQ(version.out.rfind("vevidav-split 2.0.0.4\n", 0), 0u) << version.out;
   EXPECT_EQ(version.err, "");
 

@@ -61,6 +61,16 @@ SplitResult PiecesFailed() {
   return result;
 }
 
+SplitResult WithPath(SplitResult result, NativePath path) {
+  result.path = std::move(path);
+  return result;
+}
+
+SplitResult KeptFirst(SplitResult result) {
+  result.kept_originals.push_back({NativePath("/out/p1.txt"), NativePath("/out/p1.txt.bak")});
+  return result;
+}
+
 SplitResult Recovered(SplitResult result, Recovered how) {
   result.recovered = how;
   return result;
@@ -75,6 +85,7 @@ struct WordsCase {
   std::vector<std::string> out_chinese;
   std::vector<std::string> err_chinese;
   bool filter = false;  // the pieces went to a command each
+  std::int64_t max_bytes = 0;
 };
 
 void PrintTo(const WordsCase& c, std::ostream* out) { *out << c.name; }
@@ -89,7 +100,7 @@ TEST_P(WordsTest, TellsEachKindInBothLanguages) {
   context.folder = "/out";
   context.quoted_folder = "'/out'";
   context.lines_per_piece = 1000;
-  context.max_bytes = 0;
+  context.max_bytes = c.max_bytes;
   context.header_lines = c.header_lines;
   context.filter = c.filter;
   for (Language language : {Language::kEnglish, Language::kChinese}) {
@@ -241,6 +252,61 @@ INSTANTIATE_TEST_SUITE_P(
                   {"its first line was lost with the piece before it", kUndone},
                   {},
                   {"它的第一行随前一个文件一起丢失了", kUndoneZh}},
+        WordsCase{"OversizedLines",
+                  Done(3, {{Note::Kind::kOversizedLines, 2, 2}}),
+                  0,
+                  {"3 pieces of up to 1000 lines and 100 bytes written to /out (实时库存1.txt … "
+                   "实时库存3.txt)"},
+                  {"note: 2 lines do not fit in 100 bytes with their CR LF: each has a piece of "
+                   "its own, the first is 实时库存2.txt"},
+                  {"已向 /out 写入 3 个文件，每个最多 1000 行、100 个字节（实时库存1.txt … "
+                   "实时库存3.txt）"},
+                  {"注意：有 2 行连同 CR LF 超过 100 个字节：每行单独成为一个文件，第一个是 "
+                   "实时库存2.txt"},
+                  false,
+                  100},
+        WordsCase{"KeptOriginal",
+                  KeptFirst(Done(1)),
+                  0,
+                  {"1 piece of up to 1000 lines written to /out (实时库存1.txt)"},
+                  {"the original p1.txt is kept as p1.txt.bak"},
+                  {"已向 /out 写入 1 个文件，每个最多 1000 行（实时库存1.txt）"},
+                  {"原来的 p1.txt 已另存为 p1.txt.bak"}},
+        WordsCase{"DeviceName",
+                  WithPath(Ended(Ending::kDeviceName), NativePath("/out/CON1.txt")),
+                  0,
+                  {},
+                  {"the piece name 'CON1.txt' is a Windows device; nothing written"},
+                  {},
+                  {"文件名 'CON1.txt' 是 Windows 的设备名；什么也没有写入"}},
+        WordsCase{"NameTooLong",
+                  WithPath(Ended(Ending::kNameTooLong), NativePath("long")),
+                  0,
+                  {},
+                  {"name too long for the file system: 'long'; nothing written"},
+                  {},
+                  {"文件名太长，文件系统不接受：'long'；什么也没有写入"}},
+        WordsCase{"InputUnreadable",
+                  Ended(Ending::kInputUnreadable, {Reason::Kind::kNoMemory, 0, {}}),
+                  0,
+                  {},
+                  {"cannot read 'in.txt': not enough memory", kUndone},
+                  {},
+                  {"无法读取 'in.txt'：内存不足", kUndoneZh}},
+        // A record that cannot be written is named against the piece being started.
+        WordsCase{"PieceFailedOnTheRecord",
+                  [] {
+                    SplitResult result = Ended(Ending::kPiecesFailed);
+                    result.pieces_failed = 1;
+                    result.first_failures.push_back(
+                        {NativePath("p65.txt"), {Reason::Kind::kCannotRecord, 0, "journal"}});
+                    return result;
+                  }(),
+                  0,
+                  {},
+                  {"cannot write 'p65.txt': cannot record the split in 'journal'", kUndone},
+                  {},
+                  {"无法写入 'p65.txt'：无法在 'journal' 里记录这次分割", kUndoneZh}},
         WordsCase{"CommitStopped",
                   Ended(Ending::kCommitStopped, {Reason::Kind::kUnknown, 0, {}}),
                   0,
@@ -324,6 +390,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "所做的不会撤销"},
                   true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Standard output gone under --verbose cancels the split: that is said instead of "interrupted".
+TEST(DescribeSplit, StandardOutputGoneIsSaidInsteadOfInterrupted) {
+  SplitContext context;
+  context.folder = "/out";
+  const Reason gone{Reason::Kind::kNoMemory, 0, {}};
+  EXPECT_EQ(DescribeSplit(Language::kEnglish, Ended(Ending::kCancelled), context, &gone).err,
+            (std::vector<std::string>{"cannot write to standard output: not enough memory",
+                                      Shown(kUndone)}));
+  EXPECT_EQ(DescribeSplit(Language::kChinese, Ended(Ending::kCancelled), context, &gone).err,
+            (std::vector<std::string>{Shown("无法写入标准输出：内存不足"), Shown(kUndoneZh)}));
+}
 
 // The reasons of our own; the system's come from the system (below, through the program).
 TEST(ReasonWords, EveryKindOfOurOwnInBothLanguages) {
@@ -489,6 +567,23 @@ TEST(HelpText, EndsWithExamplesAndEveryExitStatus) {
     for (const char* status : {"\n  0    ", "\n  1    ", "\n  2    ", "\n  130  "})
       EXPECT_NE(last.find(status), std::string::npos) << status;
   }
+}
+
+// As GNU tools print it: help2man takes the name and version from the first line and the
+// copyright section from the rest; in Chinese only the licence and warranty lines are translated.
+TEST(VersionText, NameVersionCopyrightLicenceAndNoWarrantyInBothLanguages) {
+  EXPECT_EQ(VersionText(Language::kEnglish),
+            "vevidav-split 2.0.0.4\n"
+            "Copyright (C) 2026 the Vevidav authors.\n"
+            "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
+  EXPECT_EQ(VersionText(Language::kChinese),
+            "vevidav-split 2.0.0.4\n"
+            "Copyright (C) 2026 the Vevidav authors.\n" +
+                Shown("许可证 MIT：MIT 许可证 <https://opensource.org/licenses/MIT>。\n"
+                      "本软件是自由软件：您可以自由修改和重新发布它。\n"
+                      "在法律允许的范围内没有任何担保。\n"));
 }
 
 }  // namespace

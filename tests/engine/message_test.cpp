@@ -47,6 +47,12 @@ TEST(MessageBoxStyle, AddsTaskModalUnlessSystemModal) {
   for (const auto& c : cases) EXPECT_EQ(MessageBoxStyle(c.style), c.expected) << c.style;
 }
 
+std::string RuntimeErrorText(const char* message, int code, int place1, int place2) {
+  char buffer[8192];
+  return std::string(buffer,
+                     FormatRuntimeError(buffer, sizeof buffer, message, code, place1, place2));
+}
+
 TEST(RuntimeErrorText, BuildsTheBoxLines) {
   const struct {
     const char* message;
@@ -59,7 +65,7 @@ TEST(RuntimeErrorText, BuildsTheBoxLines) {
        std::string(kHead) + kCodeLine + "-5\r\n" + kMessageLine + "x\r\n\r\n3, -4\r\n"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(RuntimeErrorText(c.message, c.code, c.place1, c.place2).view(), c.expected);
+    EXPECT_EQ(RuntimeErrorText(c.message, c.code, c.place1, c.place2), c.expected);
 }
 
 TEST(ShowMessage, GoesThroughTheHookWithTheCallersStyle) {

@@ -79,6 +79,31 @@ TEST(SplitterOnPosix, PieceThatCannotBeWrittenInFullIsAFailure) {
   EXPECT_TRUE(FolderAsBefore(dir / "out", before));
 }
 
+// The record fills the limit part-way through the split (its second batch of piece names): the
+// piece then being started is listed, with the record named as what could not be written, and
+// the split is undone.
+TEST(SplitterOnPosix, RecordThatCannotBeWrittenIsNamedAgainstThePiece) {
+  TempDir dir;
+  fs::create_directory(dir / "out");
+  WriteBytes(PiecePath(dir / "out", 70), "old 70");
+  const FolderState before = ReadFolder(dir / "out");
+  std::string input;
+  for (int k = 0; k < 100; ++k) input += "a\r\n";
+  WriteBytes(dir / "in", input);
+  SplitResult result;
+  {
+    FileSizeLimit limit(3000);
+    result = SplitFile(dir / "in", dir / "out", Options(1));
+  }
+  EXPECT_EQ(result.ending, Ending::kPiecesFailed);
+  // The pieces after it that were cut before the split stopped fail the same way.
+  ASSERT_GE(result.first_failures.size(), 1u);
+  EXPECT_EQ(result.first_failures[0].path, PiecePath(dir / "out", 65));
+  EXPECT_EQ(result.first_failures[0].reason,
+            (Reason{Reason::Kind::kCannotRecord, EFBIG, JournalPath(dir / "out")}));
+  EXPECT_TRUE(FolderAsBefore(dir / "out", before));
+}
+
 // /proc/self/mem opens but its first bytes cannot be read.
 TEST(SplitterOnPosix, ReadErrorIsAnInputFailure) {
   TempDir dir;

@@ -70,6 +70,42 @@ const std::string kNameTooLong =
 const std::string kUndoneEarlier =
     "\xC9\xCF\xB4\xCE\xB1\xBB\xD6\xD0\xB6\xCF\xB5\xC4\xB7\xD6\xB8\xEE\xD2\xD1\xBE\xAD\xB3\xB7"
     "\xCF\xFA\xA3\xAC\xCE\xC4\xBC\xFE\xBC\xD0\xBB\xD6\xB8\xB4\xC1\xCB\xD4\xAD\xD1\xF9\xA1\xA3";
+// 上次被中断的分割已经完成。
+const std::string kFinishedEarlier =
+    "\xC9\xCF\xB4\xCE\xB1\xBB\xD6\xD0\xB6\xCF\xB5\xC4\xB7\xD6\xB8\xEE\xD2\xD1\xBE\xAD\xCD\xEA"
+    "\xB3\xC9\xA1\xA3";
+// 上次被中断的分割无法完成，这次分割没有进行：
+const std::string kRecoveryFailed =
+    "\xC9\xCF\xB4\xCE\xB1\xBB\xD6\xD0\xB6\xCF\xB5\xC4\xB7\xD6\xB8\xEE\xCE\xDE\xB7\xA8\xCD\xEA"
+    "\xB3\xC9\xA3\xAC\xD5\xE2\xB4\xCE\xB7\xD6\xB8\xEE\xC3\xBB\xD3\xD0\xBD\xF8\xD0\xD0\xA3\xBA";
+// 无法锁定这个文件夹，分割没有进行：
+const std::string kFolderUnlockable =
+    "\xCE\xDE\xB7\xA8\xCB\xF8\xB6\xA8\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xAC\xB7\xD6"
+    "\xB8\xEE\xC3\xBB\xD3\xD0\xBD\xF8\xD0\xD0\xA3\xBA";
+// 这个名字是 Windows 的设备名，分割没有进行：
+const std::string kDeviceName =
+    "\xD5\xE2\xB8\xF6\xC3\xFB\xD7\xD6\xCA\xC7 Windows \xB5\xC4\xC9\xE8\xB1\xB8\xC3\xFB\xA3\xAC"
+    "\xB7\xD6\xB8\xEE\xC3\xBB\xD3\xD0\xBD\xF8\xD0\xD0\xA3\xBA";
+// 表头超过 65536 个字节，分割没有进行（这个文件的换行可能不是 CR LF）
+const std::string kHeaderTooLong =
+    "\xB1\xED\xCD\xB7\xB3\xAC\xB9\xFD 65536 \xB8\xF6\xD7\xD6\xBD\xDA\xA3\xAC\xB7\xD6\xB8\xEE"
+    "\xC3\xBB\xD3\xD0\xBD\xF8\xD0\xD0\xA3\xA8\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xB5\xC4\xBB\xBB"
+    "\xD0\xD0\xBF\xC9\xC4\xDC\xB2\xBB\xCA\xC7 CR LF\xA3\xA9";
+const std::string kCancelled = "\xB7\xD6\xB8\xEE\xB1\xBB\xD6\xD0\xB6\xCF";  // 分割被中断
+// 分割的文件没能全部放好，下次分割或打开本程序时会完成：
+const std::string kCommitStopped =
+    "\xB7\xD6\xB8\xEE\xB5\xC4\xCE\xC4\xBC\xFE\xC3\xBB\xC4\xDC\xC8\xAB\xB2\xBF\xB7\xC5\xBA\xC3"
+    "\xA3\xAC\xCF\xC2\xB4\xCE\xB7\xD6\xB8\xEE\xBB\xF2\xB4\xF2\xBF\xAA\xB1\xBE\xB3\xCC\xD0\xF2"
+    "\xCA\xB1\xBB\xE1\xCD\xEA\xB3\xC9\xA3\xBA";
+// 文件夹里还有以前一次分割的记录
+const std::string kEarlierRecordWords =
+    "\xCE\xC4\xBC\xFE\xBC\xD0\xC0\xEF\xBB\xB9\xD3\xD0\xD2\xD4\xC7\xB0\xD2\xBB\xB4\xCE\xB7\xD6"
+    "\xB8\xEE\xB5\xC4\xBC\xC7\xC2\xBC";
+// 无法替换
+const std::string kCannotReplaceWords = "\xCE\xDE\xB7\xA8\xCC\xE6\xBB\xBB ";
+// 分割的文件无法写入
+const std::string kWritesFailedWords =
+    "\xB7\xD6\xB8\xEE\xB5\xC4\xCE\xC4\xBC\xFE\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB";
 // Every message of a split that was taken back ends so: "\r\n" 文件夹里没有任何改动。
 const std::string kNothingChanged =
     "\r\n\xCE\xC4\xBC\xFE\xBC\xD0\xC0\xEF\xC3\xBB\xD3\xD0\xC8\xCE\xBA\xCE\xB8\xC4\xB6\xAF\xA1\xA3";
@@ -97,6 +133,15 @@ std::string ZeroNote(const std::string& p, const std::string& r) {
          " \xB8\xF6\xD7\xD6\xBD\xDA\xC3\xBB\xD3\xD0\xB7\xD6\xB8\xEE\xA3\xA8\xD5\xE2\xB8\xF6\xCE\xC4"
          "\xBC\xFE\xBF\xC9\xC4\xDC\xB2\xBB\xCA\xC7 ANSI \xCE\xC4\xB1\xBE\xA3\xAC\xC0\xFD\xC8\xE7 "
          "Unicode \xCE\xC4\xB1\xBE\xA3\xA9\xA1\xA3";
+}
+std::string ZeroRestUnreadNote(const std::string& p) {
+  // 注意：文件的第 p 个字节是空字节，后面的内容没有读取，也没有分割（这个文件可能不是 ANSI 文本，
+  // 例如 Unicode 文本）。
+  return "\xD7\xA2\xD2\xE2\xA3\xBA\xCE\xC4\xBC\xFE\xB5\xC4\xB5\xDA " + p +
+         " \xB8\xF6\xD7\xD6\xBD\xDA\xCA\xC7\xBF\xD5\xD7\xD6\xBD\xDA\xA3\xAC\xBA\xF3\xC3\xE6\xB5\xC4"
+         "\xC4\xDA\xC8\xDD\xC3\xBB\xD3\xD0\xB6\xC1\xC8\xA1\xA3\xAC\xD2\xB2\xC3\xBB\xD3\xD0\xB7\xD6"
+         "\xB8\xEE\xA3\xA8\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xBF\xC9\xC4\xDC\xB2\xBB\xCA\xC7 ANSI "
+         "\xCE\xC4\xB1\xBE\xA3\xAC\xC0\xFD\xC8\xE7 Unicode \xCE\xC4\xB1\xBE\xA3\xA9\xA1\xA3";
 }
 // 注意：文件里没有 CR LF 换行（只有 LF 或 CR），整个文件被当作一行。
 const std::string kNoCrLfNote =
@@ -188,6 +233,18 @@ SplitResult NameTooLong() {
   return result;
 }
 
+SplitResult Ended(Ending ending, Reason reason = {}, NativePath path = {}) {
+  SplitResult result;
+  result.End(ending, std::move(reason));
+  result.path = std::move(path);
+  return result;
+}
+
+SplitResult EarlierFinished(SplitResult result) {
+  result.recovered = Recovered::kFinished;
+  return result;
+}
+
 SplitResult EarlierUndone(SplitResult result) {
   result.recovered = Recovered::kUndone;
   return result;
@@ -258,11 +315,118 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"OneStalePiece",
                      WithNotes(SplitResult(), {{Note::Kind::kStalePieces, 4, 4}}),
                      {kDone + "\r\n\r\n" + StaleNote(PieceName(4)), 48}},
+        // Every other ending, each with the reason it carries.
+        DescribeCase{"RecoveryFailed",
+                     Ended(Ending::kRecoveryFailed, {Reason::Kind::kEarlierRecord, 0, {}}),
+                     {kRecoveryFailed + kEarlierRecordWords, 48}},
+        DescribeCase{"FolderUnlockable",
+                     Ended(Ending::kFolderUnlockable, {Reason::Kind::kNoMemory, 0, {}}),
+                     {kFolderUnlockable + "out\r\n" + kNoMemoryWords, 48}},
+        DescribeCase{"DeviceName",
+                     Ended(Ending::kDeviceName, {}, NativePath("CON1.txt")),
+                     {kDeviceName + "CON1.txt", 48}},
+        DescribeCase{"HeaderTooLong", Ended(Ending::kHeaderTooLong), {kHeaderTooLong, 48}},
+        DescribeCase{"Cancelled", Ended(Ending::kCancelled), {kCancelled + kNothingChanged, 48}},
+        // Recorded but not carried out: the folder is not "as before", so that is not said.
+        DescribeCase{"CommitStopped",
+                     Ended(Ending::kCommitStopped, {Reason::Kind::kCannotReplace, 0, "p1.txt"}),
+                     {kCommitStopped + kCannotReplaceWords + "p1.txt", 48}},
+        DescribeCase{"EarlierSplitFinishedBeforeThisOne",
+                     EarlierFinished(SplitResult()),
+                     {kFinishedEarlier + "\r\n" + kDone, 0}},
+        DescribeCase{"ZeroByteInAStream",
+                     WithNotes(SplitResult(), {{Note::Kind::kZeroByteRestUnread, 9}}),
+                     {kDone + "\r\n\r\n" + ZeroRestUnreadNote("9"), 48}},
+        // The window sets no byte limit: a note of lines over one is never its, and not told.
+        DescribeCase{"OversizedLinesNotTold",
+                     WithNotes(SplitResult(), {{Note::Kind::kOversizedLines, 2, 5}}),
+                     {kDone, 0}},
         DescribeCase{
             "NotesAfterTheFailure",
             WithNotes(PiecesFailed(1), {{Note::Kind::kRejectedCrLf, 1}}),
             {kNotWritten + Listed(1) + kNothingChanged + "\r\n\r\n" + RejectedNote("1"), 48}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Our own reasons, each as the window words it; a step the system refused gets the system's
+// reason after a colon.
+TEST(WindowReasons, EveryKindOfOurOwn) {
+  const NativePath piece("p1.txt");
+  const struct {
+    Reason reason;
+    std::string words;
+  } cases[] = {
+      // 不是普通文件
+      {{Reason::Kind::kNotRegularFile, 0, {}}, "\xB2\xBB\xCA\xC7\xC6\xD5\xCD\xA8\xCE\xC4\xBC\xFE"},
+      // 是符号链接，不会经由它写入
+      {{Reason::Kind::kSymbolicLink, 0, {}},
+       "\xCA\xC7\xB7\xFB\xBA\xC5\xC1\xB4\xBD\xD3\xA3\xAC\xB2\xBB\xBB\xE1\xBE\xAD\xD3\xC9\xCB\xFC"
+       "\xD0\xB4\xC8\xEB"},
+      {{Reason::Kind::kReadOnly, 0, {}}, kReadOnlyWords},
+      // 文件在读取过程中被改动
+      {{Reason::Kind::kInputChanged, 0, {}},
+       "\xCE\xC4\xBC\xFE\xD4\xDA\xB6\xC1\xC8\xA1\xB9\xFD\xB3\xCC\xD6\xD0\xB1\xBB\xB8\xC4\xB6\xAF"},
+      {{Reason::Kind::kNoMemory, 0, {}}, kNoMemoryWords},
+      {{Reason::Kind::kEarlierRecord, 0, {}}, kEarlierRecordWords},
+      // 没有空闲的名字来另存原来的 p1.txt
+      {{Reason::Kind::kNoNameToKeep, 0, piece},
+       "\xC3\xBB\xD3\xD0\xBF\xD5\xCF\xD0\xB5\xC4\xC3\xFB\xD7\xD6\xC0\xB4\xC1\xED\xB4\xE6\xD4\xAD"
+       "\xC0\xB4\xB5\xC4 p1.txt"},
+      // 无法在这里记录这次分割：p1.txt
+      {{Reason::Kind::kCannotRecord, 0, piece},
+       "\xCE\xDE\xB7\xA8\xD4\xDA\xD5\xE2\xC0\xEF\xBC\xC7\xC2\xBC\xD5\xE2\xB4\xCE\xB7\xD6\xB8\xEE"
+       "\xA3\xBAp1.txt"},
+      // 无法把分割的文件写到磁盘上
+      {{Reason::Kind::kCannotFlush, 0, {}},
+       "\xCE\xDE\xB7\xA8\xB0\xD1\xB7\xD6\xB8\xEE\xB5\xC4\xCE\xC4\xBC\xFE\xD0\xB4\xB5\xBD\xB4\xC5"
+       "\xC5\xCC\xC9\xCF"},
+      {{Reason::Kind::kCannotReplace, 0, piece}, kCannotReplaceWords + "p1.txt"},
+      // 无法删除记录 p1.txt
+      {{Reason::Kind::kCannotRemoveRecord, 0, piece},
+       "\xCE\xDE\xB7\xA8\xC9\xBE\xB3\xFD\xBC\xC7\xC2\xBC p1.txt"},
+      // 无法读回这个文件的第一行，它在 p1.txt
+      {{Reason::Kind::kCannotReadBack, 0, piece},
+       "\xCE\xDE\xB7\xA8\xB6\xC1\xBB\xD8\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xB5\xC4\xB5\xDA\xD2\xBB"
+       "\xD0\xD0\xA3\xAC\xCB\xFC\xD4\xDA p1.txt"},
+      // 这个文件的第一行随前一个文件一起丢失了
+      {{Reason::Kind::kLineLost, 0, {}},
+       "\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xB5\xC4\xB5\xDA\xD2\xBB\xD0\xD0\xCB\xE6\xC7\xB0\xD2\xBB"
+       "\xB8\xF6\xCE\xC4\xBC\xFE\xD2\xBB\xC6\xF0\xB6\xAA\xCA\xA7\xC1\xCB"},
+      {{Reason::Kind::kUnknown, 0, {}}, kWritesFailedWords},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.reason.kind));
+    EXPECT_EQ(std::string(ReasonWords(c.reason).view()), c.words);
+  }
+  Reason refused{Reason::Kind::kCannotReplace, 5, piece};
+  EXPECT_EQ(
+      std::string(ReasonWords(refused).view()),
+      kCannotReplaceWords + "p1.txt" + kColon + std::string(ReasonWords(SystemReason(5)).view()));
+}
+
+// What the window says at its start of a stopped split found in its folder.
+TEST(WindowReasons, RecoveryAtTheStart) {
+  FolderRecovery none;
+  FolderRecovery undone;
+  undone.recovered = Recovered::kUndone;
+  FolderRecovery finished;
+  finished.recovered = Recovered::kFinished;
+  FolderRecovery failed;
+  failed.failed = true;
+  failed.reason = {Reason::Kind::kCannotReplace, 0, NativePath("p1.txt")};
+  const struct {
+    FolderRecovery recovery;
+    ShownMessage shown;
+  } cases[] = {
+      {none, {"", 0}},
+      {undone, {kUndoneEarlier, 0}},
+      {finished, {kFinishedEarlier, 0}},
+      {failed, {kCommitStopped + kCannotReplaceWords + "p1.txt", 48}},
+  };
+  for (const auto& c : cases) {
+    const SplitReport report = DescribeRecovery(c.recovery);
+    EXPECT_EQ((ShownMessage{std::string(report.message.view()), report.style}), c.shown);
+  }
+}
 
 // "（错误代码 N）" after every system reason.
 std::string ErrorCode(int code) {
@@ -289,6 +453,15 @@ TEST(WindowReasons, FullDiskBusyFileAndNoAccessInChinese) {
        // 文件正被另一个程序使用
        "\xCE\xC4\xBC\xFE\xD5\xFD\xB1\xBB\xC1\xED\xD2\xBB\xB8\xF6\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3"},
       {EACCES, "\xBE\xDC\xBE\xF8\xB7\xC3\xCE\xCA"},  // 拒绝访问
+      // The other kinds our words name.
+      {ENOENT,
+       "\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xBB\xF2\xCE\xC4\xBC\xFE\xBC\xD0"},  // 找不到文件或文件夹
+      {ENAMETOOLONG, "\xCE\xC4\xBC\xFE\xC3\xFB\xCC\xAB\xB3\xA4"},            // 文件名太长
+      {EISDIR, "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0"},  // 这是一个文件夹
+      {EIO, "\xB4\xC5\xC5\xCC\xBB\xF2\xC9\xE8\xB1\xB8\xB3\xF6\xB4\xED"},  // 磁盘或设备出错
+      // 管道的另一端已经关闭
+      {EPIPE, "\xB9\xDC\xB5\xC0\xB5\xC4\xC1\xED\xD2\xBB\xB6\xCB\xD2\xD1\xBE\xAD\xB9\xD8\xB1\xD5"},
+      {EDOM, "\xCF\xB5\xCD\xB3\xB4\xED\xCE\xF3"},  // 系统错误
 #endif
   };
   for (const auto& c : cases) {
