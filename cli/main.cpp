@@ -121,6 +121,10 @@ int Split(const CommandLine& command) {
   options.header_lines = command.header_lines;
   options.pair_rule = command.encoding == Encoding::kCp936;
   options.stem = command.stem;
+  options.lf_line_ends = command.lf_line_ends;
+  options.keep_line_ends = command.keep_line_ends;
+  options.chunks = command.chunks;
+  options.strict = command.strict;
   options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
     progress.Update(done, total);
   };
@@ -153,6 +157,8 @@ int Split(const CommandLine& command) {
   context.lines_per_piece = options.lines_per_piece;
   context.max_bytes = command.max_bytes;
   context.header_lines = command.header_lines;
+  context.lf_line_ends = command.lf_line_ends;
+  context.chunks = command.chunks;
   const Reason stdout_reason = SystemReason(stdout_error);
   SplitLines lines =
       DescribeSplit(g_language, result, context, stdout_error != 0 ? &stdout_reason : nullptr);

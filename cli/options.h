@@ -33,7 +33,11 @@ struct CommandLine {
   std::int64_t max_bytes = 0;  // the most bytes a piece may hold; 0: no such limit
   Argument stem;               // the pieces' name before the number; empty: the usual 实时库存
   bool verbose = false;        // one line per finished piece on stdout
-  UsageError error;            // for kUsageError: what is wrong
+  bool lf_line_ends = false;   // --eol=lf: every LF ends a line
+  bool keep_line_ends = false;
+  std::int64_t chunks = 0;  // about this many pieces of equal bytes; 0: none
+  bool strict = false;      // a note about the text is an error
+  UsageError error;         // for kUsageError: what is wrong
 };
 
 // `args` without the program's name. Options may follow the file name; "--" ends the options.

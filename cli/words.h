@@ -40,6 +40,10 @@ struct UsageError {
     kNoFile,
     kExtraOperand,  // first: the operand, quoted
     kEmptyFileName,
+    kUnknownEol,     // first: the value, quoted
+    kInvalidChunks,  // first: the value, quoted
+    kChunksWithLines,
+    kChunksWithBytes,
   };
   Kind kind = Kind::kNoFile;
   std::string first;
@@ -66,6 +70,8 @@ struct SplitContext {
   std::int64_t lines_per_piece = 0;  // 0: no line limit
   std::int64_t max_bytes = 0;        // 0: no byte limit
   std::int64_t header_lines = 0;
+  bool lf_line_ends = false;
+  std::int64_t chunks = 0;  // 0: none
 };
 
 std::string Words(Language language, Said said, const std::string& first = {});

@@ -88,7 +88,9 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
   std::uint64_t first_oversized_piece = 0;
   {
     WriterThread writes(&files);
-    PieceCutter cutter(options, &writes);
+    CutRules rules = options;
+    rules.text_size = input.Size();
+    PieceCutter cutter(rules, &writes);
     const char* carry = nullptr;  // the bytes the last block left for this one
     std::size_t carried = 0;
     for (std::uint64_t block_number = 0;; ++block_number) {
@@ -160,6 +162,8 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
         notes.push_back(
             {Note::Kind::kRejectedCrLf, static_cast<std::uint64_t>(cutter.RejectedPairs()), 0});
       }
+      // Every note so far is about the text.
+      if (options.strict && !notes.empty()) result->End(Ending::kNotStrictText);
       oversized_lines = static_cast<std::uint64_t>(cutter.oversized_lines());
       first_oversized_piece = static_cast<std::uint64_t>(cutter.first_oversized_piece());
     }
@@ -248,6 +252,12 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
     }
     InputFile* input = open_input(&result);
     if (input == nullptr) return result;
+    // Shares of a size that nothing tells: a pipe is not read ahead to learn it.
+    if (options.chunks > 0 && input->Identity() == nullptr) {
+      input->Close();
+      result.End(Ending::kSizeUnknown);
+      return result;
+    }
     result.path = FirstNameTooLong(out_dir, options.stem, input->Size());
     if (!result.path.empty()) {
       input->Close();

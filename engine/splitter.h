@@ -28,6 +28,9 @@ struct SplitOptions : CutRules {
   std::function<void(const PieceInfo&)> on_piece;
   // Set from anywhere (Ctrl+C): the split stops after the block it is at, as after a failure.
   const std::atomic<bool>* cancel = nullptr;
+  // What would be a note about the text (a zero byte, no line end, a line end taken into a
+  // character) undoes the split instead: a script wants such a text refused.
+  bool strict = false;
 };
 
 // Where the splitter's blocks come from. The product reads the input file; tests give a source

@@ -359,7 +359,7 @@ TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
                          " is left from an earlier split, not part of this one: delete it before "
                          "importing\n"
                          "vevidav-split: note: no CR LF line end in the file (only LF or CR): it "
-                         "was taken as one line\n");
+                         "was taken as one line; for LF line ends give --eol=lf\n");
 }
 
 // The input is piece 1. When piece 2 cannot be written, the split is undone and the input left

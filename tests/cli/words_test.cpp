@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
              "split (the file may not be ANSI text, for example Unicode)",
              "note: byte 9 is a zero byte: the rest was neither read nor split (the input "
              "may not be ANSI text, for example Unicode)",
-             "note: no CR LF line end in the file (only LF or CR): it was taken as one line",
+             "note: no CR LF line end in the file (only LF or CR): it was taken as one line; "
+             "for LF line ends give --eol=lf",
              "note: 3 CR LFs follow a single high byte and were not taken as line ends: "
              "those lines are joined with the next (the file may be UTF-8)",
              "note: 1 CR LF follows a single high byte and was not taken as a line end: "
@@ -170,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
              "可能不是 ANSI 文本，例如 Unicode 文本）",
              "注意：第 9 个字节是空字节：后面的内容没有读取，也没有分割（输入可能不是 ANSI "
              "文本，例如 Unicode 文本）",
-             "注意：文件里没有 CR LF 换行（只有 LF 或 CR）：整个文件被当作一行",
+             "注意：文件里没有 CR LF 换行（只有 LF 或 CR）：整个文件被当作一行；以 LF 换行的文件"
+             "请用 --eol=lf",
              "注意：有 3 处 CR LF 紧跟在单个高位字节后面，没有当作换行：这些行与下一行合在了"
              "一起（文件可能是 UTF-8 编码）",
              "注意：有 1 处 CR LF 紧跟在单个高位字节后面，没有当作换行：这些行与下一行合在了"
