@@ -213,7 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--header=0", "-d", "OUT", "IN"},
                       std::vector<std::string>{"--encoding=latin1", "-d", "OUT", "IN"},
                       std::vector<std::string>{"-C", "0", "-d", "OUT", "IN"},
-                      std::vector<std::string>{"-d", "OUT", "-", "IN"}),
+                      std::vector<std::string>{"-d", "OUT", "-", "IN"},
+                      std::vector<std::string>{"--eol=cr", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"--chunks=3", "-n", "5", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"-C", "1K", "-d", "OUT", "IN", "--chunks", "2"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(VevidavSplitTest, NamesAnInputItCannotRead) {

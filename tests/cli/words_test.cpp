@@ -54,6 +54,12 @@ SplitResult Done(std::int64_t pieces, std::vector<Note> notes = {}) {
   return result;
 }
 
+SplitResult NotStrict(std::vector<Note> notes) {
+  SplitResult result = Ended(Ending::kNotStrictText);
+  result.notes = std::move(notes);
+  return result;
+}
+
 SplitResult PiecesFailed() {
   SplitResult result = Ended(Ending::kPiecesFailed);
   result.pieces_failed = 12;
@@ -74,6 +80,8 @@ struct WordsCase {
   std::vector<std::string> err_english;
   std::vector<std::string> out_chinese;
   std::vector<std::string> err_chinese;
+  std::int64_t chunks = 0;
+  bool lf_line_ends = false;
 };
 
 void PrintTo(const WordsCase& c, std::ostream* out) { *out << c.name; }
@@ -90,6 +98,8 @@ TEST_P(WordsTest, TellsEachKindInBothLanguages) {
   context.lines_per_piece = 1000;
   context.max_bytes = 0;
   context.header_lines = c.header_lines;
+  context.chunks = c.chunks;
+  context.lf_line_ends = c.lf_line_ends;
   for (Language language : {Language::kEnglish, Language::kChinese}) {
     const bool english = language == Language::kEnglish;
     SCOPED_TRACE(english ? "English" : "Chinese");
@@ -248,7 +258,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {"the pieces could not all be put in place: the pieces could not be written; "
                    "the next split into /out finishes it"},
                   {},
-                  {"分割的文件没能全部放好：分割的文件无法写入；下一次向 /out 分割时会完成"}}),
+                  {"分割的文件没能全部放好：分割的文件无法写入；下一次向 /out 分割时会完成"}},
+        WordsCase{"ChunksFewerThanAsked",
+                  Done(2),
+                  0,
+                  {"2 pieces of about equal size written to /out (实时库存1.txt … 实时库存2.txt)"},
+                  {"note: 5 pieces asked for, 2 written: a piece holds whole lines, and the text "
+                   "has too few of them or lines longer than a share"},
+                  {"已向 /out 写入 2 个文件，大小大致相等（实时库存1.txt … 实时库存2.txt）"},
+                  {"注意：要求 5 个文件，写了 2 个：每个文件只含完整的行，而文本的行数太少，或者"
+                   "有的行比一份还长"},
+                  5},
+        WordsCase{"SizeUnknown",
+                  Ended(Ending::kSizeUnknown),
+                  0,
+                  {},
+                  {"'in.txt' is a stream, whose size is not known: --chunks needs a file (give "
+                   "its name, or redirect it with <); nothing written"},
+                  {},
+                  {"'in.txt' 是长度未知的流：--chunks 需要一个文件（请给出文件名，或用 < "
+                   "重定向）；什么也没有写入"},
+                  2},
+        WordsCase{"NotStrictTextWithLf",
+                  NotStrict({{Note::Kind::kNoCrLf}, {Note::Kind::kZeroByte, 3, 4}}),
+                  0,
+                  {},
+                  {"refused with --strict: no LF line end in the file (only CR): it was taken as "
+                   "one line",
+                   "refused with --strict: byte 3 is a zero byte: the 4 bytes from there to the "
+                   "end were not split (the file may not be ANSI text, for example Unicode)",
+                   kUndone},
+                  {},
+                  {"因为 --strict 而拒绝：文件里没有 LF 换行（只有 CR）：整个文件被当作一行",
+                   "因为 --strict 而拒绝：第 3 个字节是空字节：从那里到文件末尾的 4 个字节没有"
+                   "分割（这个文件可能不是 ANSI 文本，例如 Unicode 文本）",
+                   kUndoneZh},
+                  0,
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
