@@ -72,7 +72,8 @@ class PieceCutter {
 
   // The header grew past kMaxHeaderBytes: nothing was handed to the sink, nothing more is taken.
   bool HeaderTooLong() const { return header_too_long_; }
-  // The text held a CR or an LF but not one CR LF pair: it was all one line.
+  // The text held a CR or an LF but not one line end (with LF line ends: a CR but no LF): it was
+  // all one line.
   bool NoCrLf() const { return any_cr_or_lf_ && !any_line_end_ && scanner_.RejectedPairs() == 0; }
   std::int64_t RejectedPairs() const { return scanner_.RejectedPairs(); }
   std::int64_t pieces() const { return pieces_; }
