@@ -128,6 +128,10 @@ int Split(const CommandLine& command) {
   static_cast<PieceNaming&>(options) = command.naming;
   // The commands share our standard output and error and get Ctrl+C with us (one process group).
   options.filter = command.filter;
+  options.lf_line_ends = command.lf_line_ends;
+  options.keep_line_ends = command.keep_line_ends;
+  options.chunks = command.chunks;
+  options.strict = command.strict;
   options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
     progress.Update(done, total);
   };
@@ -167,6 +171,8 @@ int Split(const CommandLine& command) {
   context.max_bytes = command.max_bytes;
   context.header_lines = command.header_lines;
   context.filter = !command.filter.empty();
+  context.lf_line_ends = command.lf_line_ends;
+  context.chunks = command.chunks;
   const Reason stdout_reason = SystemReason(stdout_error);
   SplitLines lines =
       DescribeSplit(g_language, result, context, stdout_error != 0 ? &stdout_reason : nullptr);

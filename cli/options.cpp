@@ -59,6 +59,10 @@ enum class Id {
   kExtension,
   kQuiet,
   kFilter,
+  kEol,
+  kKeepLineEnds,
+  kChunks,
+  kStrict,
   kHelp,
   kVersion
 };
@@ -87,6 +91,10 @@ constexpr Option kOptions[] = {
     {0, "extension", Takes::kValue, Id::kExtension},
     {'q', "quiet", Takes::kNothing, Id::kQuiet},
     {0, "filter", Takes::kValue, Id::kFilter},
+    {0, "eol", Takes::kValue, Id::kEol},
+    {0, "keep-line-ends", Takes::kNothing, Id::kKeepLineEnds},
+    {0, "chunks", Takes::kValue, Id::kChunks},
+    {0, "strict", Takes::kNothing, Id::kStrict},
     {'h', "help", Takes::kNothing, Id::kHelp},
     {0, "version", Takes::kNothing, Id::kVersion},
 };
@@ -185,8 +193,19 @@ bool TakeValue(Id id, const Argument& value, CommandLine* result, UsageError* er
       if (value.empty()) return refuse(UsageError::Kind::kEmptyFilter);
       result->filter = value;
       return true;
+    case Id::kEol:
+      if (IsAnyCase(value, "crlf") || IsAnyCase(value, "lf")) {
+        result->lf_line_ends = IsAnyCase(value, "lf");
+        return true;
+      }
+      return refuse(UsageError::Kind::kUnknownEol);
+    case Id::kChunks:
+      if (!ParseLineCount(value, &result->chunks)) return refuse(UsageError::Kind::kInvalidChunks);
+      return true;
     case Id::kVerbose:
     case Id::kQuiet:
+    case Id::kKeepLineEnds:
+    case Id::kStrict:
     case Id::kHelp:
     case Id::kVersion:
       break;
@@ -318,7 +337,13 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
         if (has_glued) return Refused(UsageError::Kind::kTakesNoValue, shown);
         if (option->id == Id::kHelp) return Only(CommandLine::Action::kHelp);
         if (option->id == Id::kVersion) return Only(CommandLine::Action::kVersion);
-        (option->id == Id::kQuiet ? result.quiet : result.verbose) = true;
+        if (option->id == Id::kKeepLineEnds) {
+          result.keep_line_ends = true;
+        } else if (option->id == Id::kStrict) {
+          result.strict = true;
+        } else {
+          (option->id == Id::kQuiet ? result.quiet : result.verbose) = true;
+        }
         continue;
       case Takes::kGluedValue:
         if (!has_glued) glued = Argument(1, static_cast<Argument::value_type>('1'));  // the default
@@ -351,6 +376,9 @@ CommandLine ParseCommandLine(const std::vector<Argument>& args) {
   // give it back.
   if (!result.filter.empty() && result.max_bytes > 0)
     return Refused(UsageError::Kind::kFilterWithMaxBytes);
+  // Equal shares leave no room for another limit.
+  if (result.chunks > 0 && result.lines_given) return Refused(UsageError::Kind::kChunksWithLines);
+  if (result.chunks > 0 && result.max_bytes > 0) return Refused(UsageError::Kind::kChunksWithBytes);
   if (operands.empty()) return Refused(UsageError::Kind::kNoFile);
   if (operands.size() > 1) return Refused(UsageError::Kind::kExtraOperand, Quoted(*operands[1]));
   if (operands[0]->empty()) return Refused(UsageError::Kind::kEmptyFileName);

@@ -36,7 +36,11 @@ struct CommandLine {
   bool verbose = false;        // one line per finished piece on stdout
   bool quiet = false;          // on stderr only errors: no summary, no notes, no progress
   Argument filter;             // not empty: each piece goes to this command instead of a file
-  UsageError error;            // for kUsageError: what is wrong
+  bool lf_line_ends = false;   // --eol=lf: every LF ends a line
+  bool keep_line_ends = false;
+  std::int64_t chunks = 0;  // about this many pieces of equal bytes; 0: none
+  bool strict = false;      // a note about the text is an error
+  UsageError error;         // for kUsageError: what is wrong
 };
 
 // `args` without the program's name. Options may follow the file name; "--" ends the options.

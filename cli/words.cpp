@@ -173,6 +173,17 @@ Say UsageSay(UsageError::Kind kind) {
           "the next piece after it was handed over",
           "--filter 不能与 -C 一起用：有字节限制时，一个文件的最后一行可能在交出后又移到下一个"
           "文件"};
+    case UsageError::Kind::kUnknownEol:
+      return {"unknown line end {0}: give crlf or lf", "未知的换行方式 {0}：请给出 crlf 或 lf"};
+    case UsageError::Kind::kInvalidChunks:
+      return {"invalid number of pieces {0}: give a whole number from 1 to 2147483647, digits only",
+              "文件个数 {0} 无效：请给出 1 到 2147483647 之间的整数，只用数字"};
+    case UsageError::Kind::kChunksWithLines:
+      return {"--chunks sets the pieces' size: it cannot be given with -n",
+              "--chunks 决定每个文件的大小：不能与 -n 同用"};
+    case UsageError::Kind::kChunksWithBytes:
+      return {"--chunks sets the pieces' size: it cannot be given with -C",
+              "--chunks 决定每个文件的大小：不能与 -C 同用"};
   }
   return {"", ""};
 }
@@ -225,6 +236,11 @@ std::string PieceRange(const SplitContext& context, std::uint64_t first, std::ui
   return names;
 }
 
+// The line end the split looks for, as the words name it.
+std::string LineEndName(const SplitContext& context) {
+  return context.lf_line_ends ? "LF" : "CR LF";
+}
+
 std::string NoteWords(Language language, const Note& note, const SplitContext& context) {
   switch (note.kind) {
     case Note::Kind::kStalePieces:
@@ -251,9 +267,17 @@ std::string NoteWords(Language language, const Note& note, const SplitContext& c
                    "文本，例如 Unicode 文本）"},
                   {Number(note.first)});
     case Note::Kind::kNoCrLf:
+      if (context.lf_line_ends) {
+        return Fill(language,
+                    {"no LF line end in the file (only CR): it was taken as one line",
+                     "文件里没有 LF 换行（只有 CR）：整个文件被当作一行"},
+                    {});
+      }
       return Fill(language,
-                  {"no CR LF line end in the file (only LF or CR): it was taken as one line",
-                   "文件里没有 CR LF 换行（只有 LF 或 CR）：整个文件被当作一行"},
+                  {"no CR LF line end in the file (only LF or CR): it was taken as one line; "
+                   "for LF line ends give --eol=lf",
+                   "文件里没有 CR LF 换行（只有 LF 或 CR）：整个文件被当作一行；以 LF "
+                   "换行的文件请用 --eol=lf"},
                   {});
     case Note::Kind::kRejectedCrLf:
       return Fill(language,
@@ -266,18 +290,18 @@ std::string NoteWords(Language language, const Note& note, const SplitContext& c
                   {Number(note.first)}, static_cast<std::int64_t>(note.first));
     case Note::Kind::kOversizedLines: {
       const bool header = context.header_lines > 0;
-      const Say one = header ? Say{"1 line does not fit in {1} with its CR LF and the header: it "
+      const Say one = header ? Say{"1 line does not fit in {1} with its {3} and the header: it "
                                    "has a piece of its own, {2}",
-                                   "有 {0} 行连同 CR LF 和表头超过 {1} 个字节：每行单独成为一个"
+                                   "有 {0} 行连同 {3} 和表头超过 {1} 个字节：每行单独成为一个"
                                    "文件，第一个是 {2}"}
-                             : Say{"1 line does not fit in {1} with its CR LF: it has a piece of "
+                             : Say{"1 line does not fit in {1} with its {3}: it has a piece of "
                                    "its own, {2}",
-                                   "有 {0} 行连同 CR LF 超过 {1} 个字节：每行单独成为一个文件，"
+                                   "有 {0} 行连同 {3} 超过 {1} 个字节：每行单独成为一个文件，"
                                    "第一个是 {2}"};
-      const Say many = header ? Say{"{0} lines do not fit in {1} with their CR LF and the header: "
+      const Say many = header ? Say{"{0} lines do not fit in {1} with their {3} and the header: "
                                     "each has a piece of its own, the first is {2}",
                                     one.chinese}
-                              : Say{"{0} lines do not fit in {1} with their CR LF: each has a "
+                              : Say{"{0} lines do not fit in {1} with their {3}: each has a "
                                     "piece of its own, the first is {2}",
                                     one.chinese};
       const std::string bytes = Fill(language, {"{0} byte", "{0} 个字节", "{0} bytes"},
@@ -285,7 +309,7 @@ std::string NoteWords(Language language, const Note& note, const SplitContext& c
       return Fill(
           language, note.first == 1 ? one : many,
           {Number(note.first), language == Language::kChinese ? Number(context.max_bytes) : bytes,
-           PieceNameOf(context, note.second)});
+           PieceNameOf(context, note.second), LineEndName(context)});
     }
   }
   return {};
@@ -298,7 +322,9 @@ std::string Limits(Language language, const SplitContext& context) {
   std::string bytes = Fill(language, {"{0} byte", "{0} 个字节", "{0} bytes"},
                            {Number(context.max_bytes)}, context.max_bytes);
   std::string limits;
-  if (context.lines_per_piece > 0 && context.max_bytes > 0) {
+  if (context.chunks > 0) {
+    limits = Fill(language, {"about equal size", "大小大致相等"}, {});
+  } else if (context.lines_per_piece > 0 && context.max_bytes > 0) {
     limits = Fill(language, {"up to {0} and {1}", "每个最多 {0}、{1}"}, {lines, bytes});
   } else if (context.lines_per_piece > 0) {
     limits = Fill(language, {"up to {0}", "每个最多 {0}"}, {lines});
@@ -497,10 +523,18 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
           {Quoted(result.path)});
       break;
     case Ending::kHeaderTooLong:
-      err({"the header of {0} is longer than {1} bytes: is it a text with CR LF line ends? "
+      err({"the header of {0} is longer than {1} bytes: is it a text with {2} line ends? "
            "Nothing written",
-           "{0} 的表头超过 {1} 个字节：它的换行是 CR LF 吗？什么也没有写入"},
-          {context.input, Number(static_cast<std::uint64_t>(kMaxHeaderBytes))});
+           "{0} 的表头超过 {1} 个字节：它的换行是 {2} 吗？什么也没有写入"},
+          {context.input, Number(static_cast<std::uint64_t>(kMaxHeaderBytes)),
+           LineEndName(context)});
+      break;
+    case Ending::kSizeUnknown:
+      err({"{0} is a stream, whose size is not known: --chunks needs a file (give its name, or "
+           "redirect it with <); nothing written",
+           "{0} 是长度未知的流：--chunks 需要一个文件（请给出文件名，或用 < 重定向）；什么也"
+           "没有写入"},
+          {context.input});
       break;
     case Ending::kInputUnreadable:
     case Ending::kInputChanged:
@@ -544,6 +578,13 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
           context.naming.digits);
       undone = true;
       break;
+    case Ending::kNotStrictText:
+      for (const Note& note : result.notes) {
+        err({"refused with --strict: {0}", "因为 --strict 而拒绝：{0}"},
+            {NoteWords(language, note, context)});
+      }
+      undone = true;
+      break;
     case Ending::kCommitStopped:
       err({"the pieces could not all be put in place: {0}; the next split into {1} finishes it",
            "分割的文件没能全部放好：{0}；下一次向 {1} 分割时会完成"},
@@ -580,6 +621,18 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
   if (undone) {
     err({"nothing changed in {0}: the split was undone", "{0} 里没有任何改动：分割已撤销"},
         {context.folder});
+  }
+  if (result.ending == Ending::kNotStrictText) return lines;  // its notes were its errors
+  if (!context.quiet && result.Succeeded() && context.chunks > result.pieces_written &&
+      result.pieces_written > 0) {
+    lines.err.push_back(
+        Words(language, Said::kNotePrefix) +
+        Fill(language,
+             {"{0} pieces asked for, {1} written: a piece holds whole lines, and the text has "
+              "too few of them or lines longer than a share",
+              "要求 {0} 个文件，写了 {1} 个：每个文件只含完整的行，而文本的行数太少，或者有的"
+              "行比一份还长"},
+             {Number(context.chunks), Number(result.pieces_written)}));
   }
   for (const Note& note : result.notes) {
     if (context.quiet) break;  // notes tell of a split that succeeded: no error
@@ -633,6 +686,15 @@ std::string HelpText(Language language) {
                  "      --encoding=ENC      怎样找换行：cp936（也可写 gbk、gb2312、gb18030、\n"
                  "                          ansi；默认）不把双字节字符里的 CR LF 当作换行，\n"
                  "                          utf-8（也可写 bytes）把每个 CR LF 都当作换行\n"
+                 "      --eol=EOL           换行方式：crlf（默认）或 lf（来自 Unix 程序的\n"
+                 "                          文本；LF 前的 CR 属于这一行）\n"
+                 "      --keep-line-ends    每行都保留它的换行，完整文件的最后一行也一样：\n"
+                 "                          各文件按顺序连起来（去掉重复的表头）就是原文本\n"
+                 "      --chunks=N          分成大约 N 个字节数相等的文件，只含完整的行，\n"
+                 "                          每个文件在跨过它那一份末尾的那一行结束；不能与\n"
+                 "                          -n、-C 同用，FILE 必须是文件（不能是管道）\n"
+                 "      --strict            本来会给出注意事项的文本（空字节、没有换行、\n"
+                 "                          双字节字符里的 CR LF）当作错误：什么也不改\n"
                  "      --stem=TEXT         文件名为 TEXT1.txt、TEXT2.txt ...（默认 {3}）；\n"
                  "                          TEXT 不能含路径分隔符：文件夹由 -d 给出\n"
                  "  -a, --suffix-length=N   编号前补 0，补足 N 位（1 到 18）；需要的文件数\n"
@@ -650,8 +712,8 @@ std::string HelpText(Language language) {
                  "{4}显示本帮助并退出\n"
                  "      --version           显示版本并退出\n"
                  "\n"
-                 "文本在文件的第一个空字节处结束。完整的文件最后一行之后没有换行；较短的最后\n"
-                 "一个文件每行之后都有 CR LF。\n"
+                 "文本在文件的第一个空字节处结束。完整的文件最后一行之后没有换行（除非用了\n"
+                 "--keep-line-ends）；较短的最后一个文件每行之后都有换行。\n"
                  "\n"
                  "分割要么整个完成，要么什么也不改：所有文件在最后一起放到位；在那之前，无论\n"
                  "是什么让分割停下（出错、Ctrl+C、被杀死、断电），下一次向该文件夹分割开始时，\n"
@@ -705,6 +767,18 @@ std::string HelpText(Language language) {
          "                          gb18030, ansi; the default) takes no CR LF inside a\n"
          "                          double-byte character, utf-8 (also bytes) takes\n"
          "                          every CR LF\n"
+         "      --eol=EOL           the line end: crlf (the default) or lf, for texts\n"
+         "                          from Unix programs (a CR before the LF is the line's)\n"
+         "      --keep-line-ends    every line keeps its line end, a full piece's last\n"
+         "                          line too: the pieces joined in order, less the\n"
+         "                          repeated header, are the text\n"
+         "      --chunks=N          about N pieces of equal bytes, of whole lines, each\n"
+         "                          ending with the line that crosses the end of its\n"
+         "                          share; not with -n or -C, and FILE must be a file\n"
+         "                          (not a pipe)\n"
+         "      --strict            what would be a note about the text (a zero byte, no\n"
+         "                          line end, a CR LF inside a double-byte character) is\n"
+         "                          an error instead: nothing changed\n"
          "      --stem=TEXT         name the pieces TEXT1.txt, TEXT2.txt, ... (default\n"
          "                          " +
          stem +
@@ -730,7 +804,8 @@ std::string HelpText(Language language) {
          "      --version           show the version and exit\n"
          "\n"
          "The text ends at the file's first zero byte. A full piece has no line end after\n"
-         "its last line; a shorter last piece has CR LF after every line.\n"
+         "its last line (unless --keep-line-ends); a shorter last piece has one after\n"
+         "every line.\n"
          "\n"
          "A split is whole or not at all: the pieces are put in place together at the\n"
          "end, and whatever stops the split before (an error, Ctrl+C, a kill, a power\n"

@@ -48,6 +48,10 @@ struct UsageError {
     kExtensionInvalid,     // first: the extension, quoted
     kEmptyFilter,
     kFilterWithMaxBytes,
+    kUnknownEol,     // first: the value, quoted
+    kInvalidChunks,  // first: the value, quoted
+    kChunksWithLines,
+    kChunksWithBytes,
   };
   Kind kind = Kind::kNoFile;
   std::string first;
@@ -76,6 +80,8 @@ struct SplitContext {
   std::int64_t header_lines = 0;
   bool quiet = false;   // only the errors, and where an original was kept
   bool filter = false;  // the pieces went to a command each, not into files
+  bool lf_line_ends = false;
+  std::int64_t chunks = 0;  // 0: none
 };
 
 std::string Words(Language language, Said said, const std::string& first = {},

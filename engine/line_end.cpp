@@ -29,6 +29,18 @@ __attribute__((target("sse2"))) std::uint64_t CrLfCandidates(const char* data) {
   return candidates;
 }
 
+// Bit i set when data[i] is LF, for i in [0, 64).
+__attribute__((target("sse2"))) std::uint64_t LfCandidates(const char* data) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::uint64_t candidates = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
+    candidates |= std::uint64_t{bits} << (16 * k);
+  }
+  return candidates;
+}
+
 bool ProcessorHasSse2() {
 #ifdef __SSE2__
   return true;
@@ -70,6 +82,7 @@ bool StartsCharacter(const char* data, std::size_t from, std::size_t to, bool fr
 
 std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_t from,
                                   std::int64_t wanted, std::size_t* last_end) {
+  if (lf_) return SkipLf(data, size, from, wanted, last_end);
   std::int64_t found = 0;
   if (size == 0) return found;
   // `scan` is where the pair rule was last known to hold: at_start_ says whether it starts a
@@ -113,6 +126,31 @@ std::int64_t LineEndScanner::Skip(const char* data, std::size_t size, std::size_
   }
 
   if (scan < size) at_start_ = StartsCharacter(data, scan, size, at_start_);
+  return found;
+}
+
+std::int64_t LineEndScanner::SkipLf(const char* data, std::size_t size, std::size_t from,
+                                    std::int64_t wanted, std::size_t* last_end) {
+  std::int64_t found = 0;
+  std::size_t p = from;
+#ifdef VEVIDAV_X86
+  if (g_wide_search) {
+    for (; p + 64 <= size; p += 64) {
+      for (std::uint64_t candidates = LfCandidates(data + p); candidates != 0;
+           candidates &= candidates - 1) {
+        *last_end = p + static_cast<std::size_t>(__builtin_ctzll(candidates)) + 1;
+        if (++found == wanted) return found;
+      }
+    }
+  }
+#endif
+  while (p < size) {
+    const void* at = std::memchr(data + p, '\n', size - p);
+    if (at == nullptr) break;
+    p = static_cast<std::size_t>(static_cast<const char*>(at) - data) + 1;
+    *last_end = p;
+    if (++found == wanted) return found;
+  }
   return found;
 }
 

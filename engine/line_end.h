@@ -16,8 +16,11 @@ bool StartsCharacter(const char* data, std::size_t from, std::size_t to, bool fr
 // call's block: the caller keeps a block's last CR in front of the next block (or ends the text).
 class LineEndScanner {
  public:
-  // Without the pair rule every CR LF is a line end.
-  explicit LineEndScanner(bool pair_rule = true) : pair_rule_(pair_rule) {}
+  // Without the pair rule every CR LF is a line end. With `lf`, every LF is one (a CR before it
+  // belongs to the line): no code page 936 character has an LF as its second byte (those are
+  // 0x40 to 0xFE), so the pair rule cannot take one in, and nothing is carried between blocks.
+  explicit LineEndScanner(bool pair_rule = true, bool lf = false)
+      : pair_rule_(pair_rule && !lf), lf_(lf) {}
 
   // Takes in line ends in data[from, size) until `wanted` (at least 1) have been found or the
   // block is used up, and gives how many were found; `*last_end` is set just past the last one
@@ -37,7 +40,11 @@ class LineEndScanner {
   std::int64_t RejectedPairs() const { return rejected_; }
 
  private:
+  std::int64_t SkipLf(const char* data, std::size_t size, std::size_t from, std::int64_t wanted,
+                      std::size_t* last_end);
+
   bool pair_rule_;
+  bool lf_;
   bool at_start_ = true;  // the position where the next call begins starts a character
   std::int64_t rejected_ = 0;
 };

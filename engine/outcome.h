@@ -53,6 +53,7 @@ enum class Ending : std::uint8_t {
   kDeviceName,        // the pieces' names would be Windows devices (path: the first)
   kNameTooLong,       // a name the split needs is too long for the file system (path)
   kHeaderTooLong,     // the header is longer than kMaxHeaderBytes
+  kSizeUnknown,       // pieces of equal shares asked of an input whose size is unknown (a pipe)
   // Begun and taken back:
   kInputUnreadable,  // the input cannot be opened or read (reason)
   kInputChanged,     // the input changed while it was read
@@ -60,6 +61,7 @@ enum class Ending : std::uint8_t {
   kPiecesFailed,     // pieces could not be written (the failures)
   kFailed,           // the split itself failed (reason)
   kTooManyPieces,    // more pieces were needed than the names can number
+  kNotStrictText,    // strict: the text is not what it should be; the notes say how
   // Recorded but not all carried out: the next split into the folder finishes it.
   kCommitStopped,  // reason
   // Pieces handed to a command each: the command for `path` failed or could not be run (reason).

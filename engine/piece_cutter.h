@@ -24,6 +24,17 @@ struct CutRules {
   // a whole text. A text of H lines or fewer makes no piece.
   std::int64_t header_lines = 0;
   bool pair_rule = true;  // false (utf-8, bytes): every CR LF is a line end
+  // Every LF ends a line, a CR before it belonging to the line; the rules above then speak of LF
+  // where they say CR LF.
+  bool lf_line_ends = false;
+  // Every line keeps its own line end, a piece's last one too, and none is added: the pieces
+  // joined in order, less the repeated header, are the text byte for byte.
+  bool keep_line_ends = false;
+  // 0: none. Else about this many pieces of equal bytes, with no line limit: the text after the
+  // header is cut into shares of `text_size`, and each piece ends with the line that crosses the
+  // end of its share. A line that crosses several ends leaves fewer pieces (never an empty one).
+  std::int64_t chunks = 0;
+  std::uint64_t text_size = 0;  // for chunks: the input's size, header included
 };
 
 // Where the cutter's pieces go, in order. The bytes handed over belong to the caller of
@@ -61,7 +72,8 @@ class PieceCutter {
 
   // The header grew past kMaxHeaderBytes: nothing was handed to the sink, nothing more is taken.
   bool HeaderTooLong() const { return header_too_long_; }
-  // The text held a CR or an LF but not one CR LF pair: it was all one line.
+  // The text held a CR or an LF but not one line end (with LF line ends: a CR but no LF): it was
+  // all one line.
   bool NoCrLf() const { return any_cr_or_lf_ && !any_line_end_ && scanner_.RejectedPairs() == 0; }
   std::int64_t RejectedPairs() const { return scanner_.RejectedPairs(); }
   std::int64_t pieces() const { return pieces_; }
@@ -71,6 +83,8 @@ class PieceCutter {
  private:
   void TakeCounted(const char* data, std::size_t size, std::size_t at);
   void TakeUnderByteLimit(const char* data, std::size_t size, std::size_t at);
+  void TakeChunks(const char* data, std::size_t size, std::size_t at);
+  std::uint64_t ChunkEnd(std::int64_t share) const;
   void TakeLineEnd(std::size_t end, std::size_t* at, std::size_t* written);
   std::uint64_t Bound() const;
   void NoteOversized();
@@ -83,6 +97,12 @@ class PieceCutter {
   const std::int64_t lines_per_piece_;
   const std::uint64_t max_bytes_;
   const std::int64_t header_lines_;
+  const std::int64_t chunks_;
+  const std::uint64_t text_size_;
+  const char* const eol_;       // the line end the rules add: CR LF or LF
+  const std::size_t eol_size_;  // and its length
+  const std::size_t eol_cut_;   // what a full piece leaves out of its last line end
+  const bool keep_line_ends_;
   PieceSink* sink_;
   std::int64_t header_left_;  // header lines still to come
   std::string header_;        // the header lines, each with its CR LF
@@ -100,6 +120,11 @@ class PieceCutter {
   std::uint64_t last_end_ = 0;    // just past the last line end taken, in the stream
   std::int64_t oversized_lines_ = 0;
   std::int64_t first_oversized_piece_ = 0;
+  // For chunks: the share the current piece fills, counted from 1, and where it ends.
+  std::int64_t share_ = 0;
+  std::uint64_t share_end_ = 0;
+  std::uint64_t chunk_origin_ = 0;  // where the text after the header begins
+  bool ending_ = false;             // the piece ends at the block's end, unless the text does
   // Looked for only until found.
   bool any_cr_or_lf_ = false;
   bool any_line_end_ = false;

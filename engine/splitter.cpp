@@ -78,7 +78,9 @@ void ReadAndCut(InputFile& input, BlockSource& source, const SplitOptions& optio
   std::uint64_t last_job[kBlocks] = {};  // the last write job pointing into each block
   std::uint64_t done = 0;
   WriterThread writes(sink);
-  PieceCutter cutter(options, &writes);
+  CutRules rules = options;
+  rules.text_size = input.Size();
+  PieceCutter cutter(rules, &writes);
   const char* carry = nullptr;  // the bytes the last block left for this one
   std::size_t carried = 0;
   for (std::uint64_t block_number = 0;; ++block_number) {
@@ -150,6 +152,8 @@ void ReadAndCut(InputFile& input, BlockSource& source, const SplitOptions& optio
       notes.push_back(
           {Note::Kind::kRejectedCrLf, static_cast<std::uint64_t>(cutter.RejectedPairs()), 0});
     }
+    // Every note so far is about the text.
+    if (options.strict && !notes.empty()) result->End(Ending::kNotStrictText);
     cut->oversized_lines = static_cast<std::uint64_t>(cutter.oversized_lines());
     cut->first_oversized_piece = static_cast<std::uint64_t>(cutter.first_oversized_piece());
   }
@@ -270,6 +274,14 @@ FolderLock::Outcome LockFolder(const NativePath& out_dir, FolderLock* lock, Reas
   return lock->Lock(LockPath(out_dir), reason);
 }
 
+// Shares of a size that nothing tells: a pipe is not read ahead to learn it.
+bool RefusedForChunks(InputFile* input, const SplitOptions& options, SplitResult* result) {
+  if (options.chunks == 0 || input->Identity() != nullptr) return false;
+  input->Close();
+  result->End(Ending::kSizeUnknown);
+  return true;
+}
+
 // Locks the folder, clears what a killed split left, checks the names, then splits.
 template <class OpenInput>
 SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
@@ -278,7 +290,7 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
   try {
     if (!options.filter.empty()) {
       InputFile* input = open_input(&result);
-      if (input != nullptr)
+      if (input != nullptr && !RefusedForChunks(input, options, &result))
         SplitThroughCommands(*input, *open_input.source, out_dir, options, &result);
       return result;
     }
@@ -306,6 +318,7 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
     }
     InputFile* input = open_input(&result);
     if (input == nullptr) return result;
+    if (RefusedForChunks(input, options, &result)) return result;
     result.path = FirstNameTooLong(out_dir, options, input->Size());
     if (!result.path.empty()) {
       input->Close();

@@ -31,6 +31,9 @@ struct SplitOptions : CutRules, PieceNaming {
   // Not empty: each piece goes to the standard input of this command, run by the shell with FILE
   // set to the piece's path, instead of into a file. No byte limit then.
   NativePath::string_type filter;
+  // What would be a note about the text (a zero byte, no line end, a line end taken into a
+  // character) undoes the split instead: a script wants such a text refused.
+  bool strict = false;
 };
 
 // Where the splitter's blocks come from. The product reads the input file; tests give a source

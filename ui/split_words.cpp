@@ -273,6 +273,10 @@ SplitReport Outcome(const Text& path, const NativePath& out_dir, const SplitResu
       return {Text(kNameTooLong) + TextFromPath(result.path), kStyleExclamation};
     case Ending::kHeaderTooLong:
       return {Text(kHeaderTooLong), kStyleExclamation};
+    case Ending::kSizeUnknown:
+    case Ending::kNotStrictText:
+      // The window asks for neither equal shares nor a strict split.
+      return {Text(kIncomplete) + unchanged, kStyleExclamation};
     case Ending::kInputUnreadable:
       return {Text(kCannotRead) + path + Text("\r\n") + ReasonWords(result.reason) + unchanged,
               kStyleExclamation};

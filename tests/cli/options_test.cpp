@@ -192,6 +192,10 @@ struct Wanted {
   const char* extension = ".txt";
   bool quiet = false;
   const char* filter = "";
+  bool lf_line_ends = false;
+  bool keep_line_ends = false;
+  std::int64_t chunks = 0;
+  bool strict = false;
 };
 
 struct OptionCase {
@@ -223,6 +227,10 @@ TEST_P(OptionTest, FillsTheCommand) {
   EXPECT_EQ(command.naming.extension, Arg(c.wanted.extension));
   EXPECT_EQ(command.quiet, c.wanted.quiet);
   EXPECT_EQ(command.filter, Arg(c.wanted.filter));
+  EXPECT_EQ(command.lf_line_ends, c.wanted.lf_line_ends);
+  EXPECT_EQ(command.keep_line_ends, c.wanted.keep_line_ends);
+  EXPECT_EQ(command.chunks, c.wanted.chunks);
+  EXPECT_EQ(command.strict, c.wanted.strict);
 }
 
 constexpr std::int64_t kKiB = 1024;
@@ -318,7 +326,15 @@ INSTANTIATE_TEST_SUITE_P(
                     .encoding = Encoding::kUtf8,
                     .max_bytes = 2 * kKiB,
                     .stem = "s",
-                    .verbose = true}}),
+                    .verbose = true}},
+        OptionCase{"eol_lf", {"--eol=lf", "f"}, {.lf_line_ends = true}},
+        OptionCase{"eol_crlf_after_lf", {"--eol", "LF", "--eol=CrLf", "f"}, {}},
+        OptionCase{"keep_line_ends", {"f", "--keep-line-ends"}, {.keep_line_ends = true}},
+        OptionCase{"chunks", {"--chunks", "8", "f"}, {.chunks = 8}},
+        OptionCase{"chunks_from_standard_input_left_to_the_split",
+                   {"--chunks=2", "--header", "-"},
+                   {.input = "-", .from_stdin = true, .header_lines = 1, .chunks = 2}},
+        OptionCase{"strict", {"--strict", "f"}, {.strict = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #define BAD_HEADER(v) \
@@ -432,15 +448,32 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"filter_empty", {"--filter=", "f"}, "the command of --filter is empty"},
         RefusedCase{"filter_at_end", {"f", "--filter"}, "option '--filter' needs a value"},
         RefusedCase{"filter_with_bytes", {"--filter=cat", "-C", "1M", "f"}, FILTER_WITH_BYTES},
-        RefusedCase{"bytes_with_filter", {"-C1M", "f", "--filter", "cat"}, FILTER_WITH_BYTES}),
+        RefusedCase{"bytes_with_filter", {"-C1M", "f", "--filter", "cat"}, FILTER_WITH_BYTES},
+        RefusedCase{"eol_cr", {"--eol=cr", "f"}, "unknown line end 'cr': give crlf or lf"},
+        RefusedCase{"eol_empty", {"--eol=", "f"}, "unknown line end '': give crlf or lf"},
+        RefusedCase{"keep_line_ends_with_value",
+                    {"--keep-line-ends=1", "f"},
+                    "option '--keep-line-ends' takes no value"},
+        RefusedCase{"strict_with_value", {"--strict=yes", "f"}, "option '--strict' takes no value"},
+        RefusedCase{"chunks_zero",
+                    {"--chunks=0", "f"},
+                    "invalid number of pieces '0': give a whole number from 1 to 2147483647, "
+                    "digits only"},
+        RefusedCase{"chunks_with_lines",
+                    {"-n", "5", "f", "--chunks=2"},
+                    "--chunks sets the pieces' size: it cannot be given with -n"},
+        RefusedCase{"chunks_with_bytes",
+                    {"--chunks=2", "-C", "1M", "f"},
+                    "--chunks sets the pieces' size: it cannot be given with -C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpText, NamesEveryOption) {
   std::string help = HelpText(Language::kEnglish);
-  for (const char* option : {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]",
-                             "--encoding=ENC", "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose",
-                             "-h, --help", "--version", "FILE -", "-a, --suffix-length=N",
-                             "--start=K", "--extension=.EXT", "-q, --quiet", "--filter=COMMAND"}) {
+  for (const char* option :
+       {"-n, --lines=LINES", "-d, --output-dir=DIR", "--header[=H]", "--encoding=ENC",
+        "-C, --max-bytes=SIZE", "--stem=TEXT", "--verbose", "-h, --help", "--version", "FILE -",
+        "-a, --suffix-length=N", "--start=K", "--extension=.EXT", "-q, --quiet", "--filter=COMMAND",
+        "--eol=EOL", "--keep-line-ends", "--chunks=N", "--strict"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 #ifdef _WIN32

@@ -118,7 +118,55 @@ INSTANTIATE_TEST_SUITE_P(
                  {"hhhh\r\na", "hhhh\r\nb\r\n"},
                  {2, 2},
                  2,
-                 1}),
+                 1},
+        // LF line ends: a CR before the LF is the line's, and no high byte takes an LF in.
+        RuleCase{"lf", "a\r\nb\nc", EolRules(Rules(2), true, false), {"a\r\nb", "c\n"}, {2, 1}},
+        RuleCase{"lf_no_pair_rule", "\xB0\nx", EolRules(Rules(3), true, false), {"\xB0\nx\n"}, {2}},
+        RuleCase{"lf_header_bytes",
+                 "h\na\nbb\nc",
+                 EolRules(Rules(0, 6, 1), true, false),
+                 {"h\na", "h\nbb", "h\nc\n"},
+                 {2, 2, 2}},
+        // Kept line ends: a full piece keeps its last one, and none is added to the text's last
+        // line.
+        RuleCase{
+            "keep", "a\r\nb\r\nc", EolRules(Rules(2), false, true), {"a\r\nb\r\n", "c"}, {2, 1}},
+        RuleCase{
+            "keep_last_full", "a\r\nb\r\n", EolRules(Rules(2), false, true), {"a\r\nb\r\n"}, {2}},
+        RuleCase{"keep_header_bytes",
+                 "h\r\nab\r\ncd\r\nef",
+                 EolRules(Rules(0, 9, 1), false, true),
+                 {"h\r\nab\r\n", "h\r\ncd\r\n", "h\r\nef"},
+                 {2, 2, 2}},
+        RuleCase{
+            "lf_keep", "a\nb\r\nc\n", EolRules(Rules(2), true, true), {"a\nb\r\n", "c\n"}, {2, 1}},
+        // Chunks: 16 bytes in two shares of 8; the second line ends at byte 8.
+        RuleCase{"chunks",
+                 "aa\r\nbb\r\ncc\r\ndd\r\n",
+                 ChunkRules(2),
+                 {"aa\r\nbb", "cc\r\ndd\r\n"},
+                 {2, 2}},
+        // The first share ends at byte 7, inside the second line: that line ends the piece.
+        RuleCase{"chunks_line_crosses_the_share",
+                 "a\r\nbbbbbb\r\nc\r\n",
+                 ChunkRules(2),
+                 {"a\r\nbbbbbb", "c\r\n"},
+                 {2, 1}},
+        // The text's last line stays in the last piece, which ends every line.
+        RuleCase{"chunks_last_line_crosses_the_share",
+                 "a\r\nbbbbbb\r\n",
+                 ChunkRules(2),
+                 {"a\r\nbbbbbb\r\n"},
+                 {2}},
+        // Shares of 1.2 bytes: the first line passes three of them, and no piece is empty.
+        RuleCase{"chunks_more_than_lines", "a\r\nb\r\n", ChunkRules(5), {"a", "b\r\n"}, {1, 1}},
+        RuleCase{"chunks_one", "a\r\nb", ChunkRules(1), {"a\r\nb\r\n"}, {2}},
+        // The shares are of the text after the header: 16 bytes after its 3.
+        RuleCase{"chunks_header",
+                 "h\r\naa\r\nbb\r\ncc\r\ndd\r\n",
+                 ChunkRules(2, 1),
+                 {"h\r\naa\r\nbb", "h\r\ncc\r\ndd\r\n"},
+                 {3, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Today's splitter, with no option beyond the line count, against the model on random inputs of

@@ -36,6 +36,15 @@ const std::string kUtf8 =
     "d,2\r\n"
     "e,3";
 
+// The stock list as a Unix program writes it, with a CR inside one row (an LF line end's text).
+std::string StockLf() {
+  std::string text;
+  for (char c : kStock) {
+    if (c != '\r') text += c;
+  }
+  return text.insert(text.find("pears"), "\r");
+}
+
 // Two lines longer than 20 bytes among short ones.
 const std::string kLong =
     "short\r\n" + std::string(40, 'x') + "\r\nab\r\ncd\r\n" + std::string(30, 'y') + "\r\nend";
@@ -76,7 +85,8 @@ struct OptionRun {
   // Standard error after the summary; {first} is the name of the model's first piece with an
   // oversized line.
   std::string err{};
-  PieceNaming naming{};  // the names -a, --start and --extension make (the stem is --stem's)
+  PieceNaming naming{};    // the names -a, --start and --extension make (the stem is --stem's)
+  bool file_only = false;  // a pipe is refused (SplitChunksTest)
 };
 
 PieceNaming Named(int digits, std::int64_t start, const char* extension = ".txt") {
@@ -252,6 +262,60 @@ const OptionRun kRuns[] = {
      {"-C", "300KB", "-n", "100000"},
      Rules(100000, 300000),
      "up to 100000 lines and 300000 bytes"},
+    {"eol_lf",
+     StockLf(),
+     {"--eol=lf", "-n", "3"},
+     EolRules(Rules(3), true, false),
+     "up to 3 lines"},
+    {"eol_crlf_any_case", kStock, {"--eol", "CRLF", "-n3"}, Rules(3), "up to 3 lines"},
+    {"eol_lf_header_bytes",
+     StockLf(),
+     {"--eol=lf", "--header", "-C", "50"},
+     EolRules(Rules(0, 50, 1), true, false),
+     "up to 50 bytes, each starting with the header line,"},
+    {"eol_lf_line_too_long",
+     "ab\n" + std::string(30, 'x') + "\ncd",
+     {"--eol=lf", "-C", "10"},
+     EolRules(Rules(0, 10), true, false),
+     "up to 10 bytes",
+     "vevidav-split: note: 1 line does not fit in 10 bytes with its LF: it has a piece of its "
+     "own, {first}\n"},
+    {"keep_line_ends",
+     kStock,
+     {"--keep-line-ends", "-n", "3"},
+     EolRules(Rules(3), false, true),
+     "up to 3 lines"},
+    {"keep_line_ends_lf_header_bytes",
+     StockLf(),
+     {"--keep-line-ends", "--eol=lf", "--header", "-C", "45", "--verbose"},
+     EolRules(Rules(0, 45, 1), true, true),
+     "up to 45 bytes, each starting with the header line,"},
+    {"strict_on_a_good_text", kStock, {"--strict", "-n", "3"}, Rules(3), "up to 3 lines"},
+    {"chunks",
+     kStock,
+     {"--chunks=3", "--verbose"},
+     ChunkRules(3),
+     "about equal size",
+     "",
+     {},
+     true},
+    {"chunks_header_keep_lf",
+     StockLf(),
+     {"--chunks", "2", "--header", "--keep-line-ends", "--eol=lf"},
+     EolRules(ChunkRules(2, 1), true, true),
+     "about equal size, each starting with the header line,",
+     "",
+     {},
+     true},
+    {"chunks_more_than_lines",
+     "a\r\nb\r\n",
+     {"--chunks=5"},
+     ChunkRules(5),
+     "about equal size",
+     "vevidav-split: note: 5 pieces asked for, 2 written: a piece holds whole lines, and the text "
+     "has too few of them or lines longer than a share\n",
+     {},
+     true},
 };
 
 class OptionRunTest : public ::testing::TestWithParam<OptionRun> {
@@ -327,10 +391,125 @@ class OptionRunTest : public ::testing::TestWithParam<OptionRun> {
 
 TEST_P(OptionRunTest, FromAFile) { Check(false); }
 
-TEST_P(OptionRunTest, FromStandardInput) { Check(true); }
+TEST_P(OptionRunTest, FromStandardInput) {
+  if (!GetParam().file_only) Check(true);
+}
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionRunTest, ::testing::ValuesIn(kRuns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Shares of a generated list: each piece but the last ends with the first line that ends at or
+// past the end of its share, so it is within one line of an equal share; joined, they are the list.
+TEST(SplitChunksTest, PiecesWithinOneLineOfEqualShares) {
+  TempDir dir;
+  const NativePath input = dir / "list.txt";
+  ProcessResult made = RunProgram(
+      {StocklistProgram().native(), Arg("--lines"), Arg("20000"), Arg("--seed"), Arg("5")});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  WriteBytes(input, made.out);
+  std::size_t longest = 0;
+  for (std::size_t at = 0, end = 0; at < made.out.size(); at = end + 2) {
+    end = made.out.find("\r\n", at);
+    longest = std::max(longest, end - at + 2);
+  }
+  for (std::uint64_t n : {1, 2, 7, 64}) {
+    SCOPED_TRACE(n);
+    const NativePath out = dir / ("out" + std::to_string(n));
+    fs::create_directory(out);
+    ProcessResult run = RunWithArgs(SplitProgram(), {Arg("--chunks=" + std::to_string(n)),
+                                                     Arg("-d"), out.native(), input.native()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> pieces = ReadPiecesAlone(out);
+    ASSERT_EQ(pieces.size(), n);
+    std::string joined;
+    for (std::uint64_t k = 1; k <= n; ++k) {
+      joined += pieces[k - 1];
+      if (k == n) break;
+      joined += "\r\n";
+      const std::uint64_t share_end = made.out.size() * k / n;
+      EXPECT_GE(joined.size(), share_end) << "piece " << k;
+      EXPECT_LT(joined.size(), share_end + longest) << "piece " << k;
+    }
+    EXPECT_TRUE(joined == made.out);
+  }
+}
+
+// A pipe's size is not known before it is read to the end: refused before anything is written.
+TEST(SplitChunksTest, RefusesAPipe) {
+  TempDir dir;
+  ProcessResult run = RunWithArgs(
+      SplitProgram(), {Arg("--chunks=2"), Arg("-d"), dir.path().native(), Arg("-")}, "a\r\nb\r\n");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "vevidav-split: standard input is a stream, whose size is not known: --chunks needs a "
+            "file (give its name, or redirect it with <); nothing written\n");
+  EXPECT_EQ(ListDir(dir.path()), std::vector<NativePath>{});
+}
+
+struct StrictCase {
+  const char* name;
+  std::string content;
+  std::vector<std::string> args;
+  std::string refused;  // what --strict says after "refused with --strict: "
+};
+
+void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
+
+class StrictTest : public ::testing::TestWithParam<StrictCase> {};
+
+// What is otherwise a note fails the split, and the folder (an earlier split's pieces, the input
+// among them) is as it was.
+TEST_P(StrictTest, RefusesTheTextAndChangesNothing) {
+  const StrictCase& c = GetParam();
+  TempDir dir;
+  const NativePath input = dir / "in.txt";
+  WriteBytes(input, c.content);
+  WriteBytes(PiecePath(dir.path(), 1), "an earlier piece\r\n");
+  WriteBytes(PiecePath(dir.path(), 2), "another\r\n");
+  const FolderState before = ReadFolder(dir.path());
+  std::vector<cli::Argument> args{Arg("--strict"), Arg("-n1"), Arg("-d"), dir.path().native()};
+  for (const std::string& a : c.args) args.push_back(Arg(a));
+  args.push_back(input.native());
+  ProcessResult run = RunWithArgs(SplitProgram(), args);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vevidav-split: refused with --strict: " + c.refused +
+                         "\nvevidav-split: nothing changed in " + Shown(dir.path()) +
+                         ": the split was undone\n");
+  EXPECT_TRUE(FolderAsBefore(dir.path(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrictTest,
+    ::testing::Values(
+        StrictCase{"lf_only",
+                   "a\nb\n",
+                   {},
+                   "no CR LF line end in the file (only LF or CR): it was taken as one line; for "
+                   "LF line ends give --eol=lf"},
+        StrictCase{"cr_only_under_eol_lf",
+                   "a\rb\r",
+                   {"--eol=lf"},
+                   "no LF line end in the file (only CR): it was taken as one line"},
+        StrictCase{"utf8",
+                   kUtf8,
+                   {},
+                   "2 CR LFs follow a single high byte and were not taken as line ends: those "
+                   "lines are joined with the next (the file may be UTF-8)"},
+        StrictCase{"utf16",
+                   std::string("\xFF\xFE"
+                               "a\0\r\0\n\0",
+                               8),
+                   {},
+                   "byte 4 is a zero byte: the 5 bytes from there to the end were not split (the "
+                   "file may not be ANSI text, for example Unicode)"},
+        StrictCase{"zero_byte_after_lines",
+                   std::string("a\r\nb\r\n\0x", 8),
+                   {"--keep-line-ends"},
+                   "byte 7 is a zero byte: the 2 bytes from there to the end were not split (the "
+                   "file may not be ANSI text, for example Unicode)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The notes name pieces by the stem too.
 TEST(SplitStemTest, NotesStalePiecesByTheStem) {

@@ -217,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--header=0", "-d", "OUT", "IN"},
                       std::vector<std::string>{"--encoding=latin1", "-d", "OUT", "IN"},
                       std::vector<std::string>{"-C", "0", "-d", "OUT", "IN"},
-                      std::vector<std::string>{"-d", "OUT", "-", "IN"}),
+                      std::vector<std::string>{"-d", "OUT", "-", "IN"},
+                      std::vector<std::string>{"--eol=cr", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"--chunks=3", "-n", "5", "-d", "OUT", "IN"},
+                      std::vector<std::string>{"-C", "1K", "-d", "OUT", "IN", "--chunks", "2"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(VevidavSplitTest, NamesAnInputItCannotRead) {
@@ -356,7 +359,7 @@ TEST_F(VevidavSplitTest, NotesWhatTheUserMustKnow) {
                          " is left from an earlier split, not part of this one: delete it before "
                          "importing\n"
                          "vevidav-split: note: no CR LF line end in the file (only LF or CR): it "
-                         "was taken as one line\n");
+                         "was taken as one line; for LF line ends give --eol=lf\n");
 }
 
 // The input is piece 1. When piece 2 cannot be written, the split is undone and the input left

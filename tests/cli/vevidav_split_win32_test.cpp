@@ -121,6 +121,7 @@ class ConsoleTest : public ::testing::TestWithParam<ConsoleCase> {
  protected:
   ConsoleTest() : cwd_(dir_.path()) {
     WriteBytes(dir_ / u8"库存.txt", "a\r\nb\r\n");
+    WriteBytes(dir_ / u8"清单.txt", "a\nb\n");
     std::filesystem::create_directory(dir_ / u8"目录");
   }
 
@@ -170,7 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "vevidav-split: cannot read '没有的文件.txt': "},
         ConsoleCase{
             "folder_as_file", {"目录"}, 1, "vevidav-split: '目录' is a folder, not a file\n"},
-        ConsoleCase{"help", {"--help"}, 0, "  DIR\\实时库存1.txt, DIR\\实时库存2.txt, ...\n"}),
+        ConsoleCase{"help", {"--help"}, 0, "  DIR\\实时库存1.txt, DIR\\实时库存2.txt, ...\n"},
+        ConsoleCase{
+            "eol_lf", {"--eol=lf", "-n1", "清单.txt"}, 0, "(实时库存1.txt … 实时库存2.txt)\n"},
+        ConsoleCase{"keep_line_ends",
+                    {"--keep-line-ends", "-n", "1", "库存.txt"},
+                    0,
+                    "(实时库存1.txt … 实时库存2.txt)\n"},
+        ConsoleCase{"chunks", {"--chunks=2", "库存.txt"}, 0, "2 pieces of about equal size"},
+        ConsoleCase{"strict",
+                    {"--strict", "清单.txt"},
+                    1,
+                    "vevidav-split: refused with --strict: no CR LF line end in the file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

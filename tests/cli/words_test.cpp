@@ -54,6 +54,12 @@ SplitResult Done(std::int64_t pieces, std::vector<Note> notes = {}) {
   return result;
 }
 
+SplitResult NotStrict(std::vector<Note> notes) {
+  SplitResult result = Ended(Ending::kNotStrictText);
+  result.notes = std::move(notes);
+  return result;
+}
+
 SplitResult PiecesFailed() {
   SplitResult result = Ended(Ending::kPiecesFailed);
   result.pieces_failed = 12;
@@ -86,6 +92,8 @@ struct WordsCase {
   std::vector<std::string> err_chinese;
   bool filter = false;  // the pieces went to a command each
   std::int64_t max_bytes = 0;
+  std::int64_t chunks = 0;
+  bool lf_line_ends = false;
 };
 
 void PrintTo(const WordsCase& c, std::ostream* out) { *out << c.name; }
@@ -103,6 +111,8 @@ TEST_P(WordsTest, TellsEachKindInBothLanguages) {
   context.max_bytes = c.max_bytes;
   context.header_lines = c.header_lines;
   context.filter = c.filter;
+  context.chunks = c.chunks;
+  context.lf_line_ends = c.lf_line_ends;
   for (Language language : {Language::kEnglish, Language::kChinese}) {
     const bool english = language == Language::kEnglish;
     SCOPED_TRACE(english ? "English" : "Chinese");
@@ -171,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
              "split (the file may not be ANSI text, for example Unicode)",
              "note: byte 9 is a zero byte: the rest was neither read nor split (the input "
              "may not be ANSI text, for example Unicode)",
-             "note: no CR LF line end in the file (only LF or CR): it was taken as one line",
+             "note: no CR LF line end in the file (only LF or CR): it was taken as one line; "
+             "for LF line ends give --eol=lf",
              "note: 3 CR LFs follow a single high byte and were not taken as line ends: "
              "those lines are joined with the next (the file may be UTF-8)",
              "note: 1 CR LF follows a single high byte and was not taken as a line end: "
@@ -183,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
              "可能不是 ANSI 文本，例如 Unicode 文本）",
              "注意：第 9 个字节是空字节：后面的内容没有读取，也没有分割（输入可能不是 ANSI "
              "文本，例如 Unicode 文本）",
-             "注意：文件里没有 CR LF 换行（只有 LF 或 CR）：整个文件被当作一行",
+             "注意：文件里没有 CR LF 换行（只有 LF 或 CR）：整个文件被当作一行；以 LF 换行的文件"
+             "请用 --eol=lf",
              "注意：有 3 处 CR LF 紧跟在单个高位字节后面，没有当作换行：这些行与下一行合在了"
              "一起（文件可能是 UTF-8 编码）",
              "注意：有 1 处 CR LF 紧跟在单个高位字节后面，没有当作换行：这些行与下一行合在了"
@@ -314,7 +326,49 @@ INSTANTIATE_TEST_SUITE_P(
                   {"the pieces could not all be put in place: the pieces could not be written; "
                    "the next split into /out finishes it"},
                   {},
-                  {"分割的文件没能全部放好：分割的文件无法写入；下一次向 /out 分割时会完成"}}),
+                  {"分割的文件没能全部放好：分割的文件无法写入；下一次向 /out 分割时会完成"}},
+        WordsCase{"ChunksFewerThanAsked",
+                  Done(2),
+                  0,
+                  {"2 pieces of about equal size written to /out (实时库存1.txt … 实时库存2.txt)"},
+                  {"note: 5 pieces asked for, 2 written: a piece holds whole lines, and the text "
+                   "has too few of them or lines longer than a share"},
+                  {"已向 /out 写入 2 个文件，大小大致相等（实时库存1.txt … 实时库存2.txt）"},
+                  {"注意：要求 5 个文件，写了 2 个：每个文件只含完整的行，而文本的行数太少，或者"
+                   "有的行比一份还长"},
+                  false,
+                  0,
+                  5},
+        WordsCase{"SizeUnknown",
+                  Ended(Ending::kSizeUnknown),
+                  0,
+                  {},
+                  {"'in.txt' is a stream, whose size is not known: --chunks needs a file (give "
+                   "its name, or redirect it with <); nothing written"},
+                  {},
+                  {"'in.txt' 是长度未知的流：--chunks 需要一个文件（请给出文件名，或用 < "
+                   "重定向）；什么也没有写入"},
+                  false,
+                  0,
+                  2},
+        WordsCase{"NotStrictTextWithLf",
+                  NotStrict({{Note::Kind::kNoCrLf}, {Note::Kind::kZeroByte, 3, 4}}),
+                  0,
+                  {},
+                  {"refused with --strict: no LF line end in the file (only CR): it was taken as "
+                   "one line",
+                   "refused with --strict: byte 3 is a zero byte: the 4 bytes from there to the "
+                   "end were not split (the file may not be ANSI text, for example Unicode)",
+                   kUndone},
+                  {},
+                  {"因为 --strict 而拒绝：文件里没有 LF 换行（只有 CR）：整个文件被当作一行",
+                   "因为 --strict 而拒绝：第 3 个字节是空字节：从那里到文件末尾的 4 个字节没有"
+                   "分割（这个文件可能不是 ANSI 文本，例如 Unicode 文本）",
+                   kUndoneZh},
+                  false,
+                  0,
+                  0,
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 // NOLINTEND(bugprone-suspicious-missing-comma)
 
@@ -530,10 +584,10 @@ TEST(HelpText, FitsAConsoleInBothLanguages) {
       EXPECT_LE(columns, 79u) << line;
       start = end == std::string::npos ? help.size() : end + 1;
     }
-    for (const char* option :
-         {"--lines=", "--max-bytes=", "--output-dir=", "--header[=H]",
-          "--encoding=", "--stem=", "--verbose", "--help", "--version",
-          "--suffix-length=", "--start=", "--extension=", "--quiet", "--filter="})
+    for (const char* option : {"--lines=", "--max-bytes=", "--output-dir=", "--header[=H]",
+                               "--encoding=", "--stem=", "--verbose", "--help", "--version",
+                               "--suffix-length=", "--start=", "--extension=", "--quiet",
+                               "--filter=", "--eol=", "--keep-line-ends", "--chunks=", "--strict"})
       EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

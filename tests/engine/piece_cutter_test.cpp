@@ -86,6 +86,21 @@ Cutting Cut(const std::string& content, const CutRules& rules, std::size_t block
   return cutting;
 }
 
+// The pieces in order, each but the first without the header: the text, when line ends are kept.
+std::string Joined(const std::vector<testing::ModelPiece>& pieces, const testing::RuleCase& c) {
+  std::string joined;
+  std::size_t header = 0;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (k == 0) {
+      const std::vector<std::string> lines =
+          testing::ModelLines(pieces[0].bytes, c.pair_rule, c.lf);
+      for (std::int64_t i = 0; i < c.header; ++i) header += lines[i].size() + (c.lf ? 1 : 2);
+    }
+    joined += pieces[k].bytes.substr(k == 0 ? 0 : header);
+  }
+  return joined;
+}
+
 class PieceCutterTest : public ::testing::TestWithParam<testing::RuleCase> {};
 
 // Random texts against the whole-text model (whose own tests work pieces out by hand) at every
@@ -93,7 +108,7 @@ class PieceCutterTest : public ::testing::TestWithParam<testing::RuleCase> {};
 // edge: the pieces' bytes and line counts, and the lines too long for the byte limit.
 TEST_P(PieceCutterTest, SameAsTheModelAtEveryBlockSize) {
   const testing::RuleCase& c = GetParam();
-  const CutRules rules = Rules(c.n, c.max_bytes, c.header, c.pair_rule);
+  CutRules rules = testing::RulesOf(c);
   std::mt19937 random(20240611);
   std::vector<std::size_t> blocks = {64, 65, 130, 1 << 20};
   for (std::size_t b = 1; b <= 16; ++b) blocks.push_back(b);
@@ -102,6 +117,7 @@ TEST_P(PieceCutterTest, SameAsTheModelAtEveryBlockSize) {
     std::string content =
         RandomText(random, long_text ? random() % 600 : random() % 60, !long_text);
     if (round % 2 == 1) content += "\r\n";
+    rules.text_size = content.size();
     const ModelSplit model = SplitModel(content, rules);
     for (std::size_t block : blocks) {
       Cutting cut = Cut(content, rules, block);
@@ -111,6 +127,9 @@ TEST_P(PieceCutterTest, SameAsTheModelAtEveryBlockSize) {
       EXPECT_EQ(cut.pieces, std::ssize(model.pieces));
       EXPECT_EQ(cut.oversized_lines, model.oversized_lines);
       EXPECT_EQ(cut.first_oversized_piece, model.first_oversized_piece);
+      if (c.keep && !cut.sink.pieces().empty()) {  // a text of header lines only makes none
+        EXPECT_EQ(Joined(cut.sink.pieces(), c), content.substr(0, content.find('\0')));
+      }
     }
   }
 }

@@ -116,7 +116,7 @@ TEST_P(OptionsTest, SameAsTheModel) {
   for (int round = 0; round < rounds; ++round) {
     std::string content = testing::RandomText(random, random() % 120, false);
     if (round % 4 == 3) content += '\0' + content;
-    SplitOptions options = testing::Rules(c.n, c.max_bytes, c.header, c.pair_rule);
+    SplitOptions options = testing::RulesOf(c);
     options.stem = stem;
     const testing::ModelSplit model = testing::SplitModel(content, options);
     WriteBytes(input_, content);

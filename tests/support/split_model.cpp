@@ -8,10 +8,19 @@ std::vector<std::string> ModelSplit::Bytes() const {
   return bytes;
 }
 
-std::vector<std::string> ModelLines(const std::string& content, bool pair_rule) {
+std::vector<std::string> ModelLines(const std::string& content, bool pair_rule, bool lf) {
   std::string text = content.substr(0, content.find('\0'));
   std::vector<std::string> lines;
   std::size_t start = 0, p = 0;
+  if (lf) {
+    for (; p < text.size(); ++p) {
+      if (text[p] != '\n') continue;
+      lines.push_back(text.substr(start, p - start));
+      start = p + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+  }
   while (p + 2 <= text.size()) {
     if (text[p] == '\r' && text[p + 1] == '\n') {
       lines.push_back(text.substr(start, p - start));
@@ -28,21 +37,50 @@ std::vector<std::string> ModelLines(const std::string& content, bool pair_rule) 
 // The header begins every piece; then the lines of the rest, taken in order while the piece has
 // fewer than `lines_per_piece` of them and the next one, counted with its CR LF, still fits. A
 // line that cannot fit even alone makes a piece of its own. Pieces are joined lines; the last one
-// ends every line with CR LF unless it holds exactly `lines_per_piece` lines.
+// ends every line with CR LF unless it holds exactly `lines_per_piece` lines. Chunks: the text
+// after the header is cut into `chunks` equal shares of the text's size, and a piece ends with
+// the first line that ends at or past the end of a share; the last piece is never full. Kept line
+// ends: every line has its own, and nothing is added.
 ModelSplit SplitModel(const std::string& content, const CutRules& options) {
-  const std::vector<std::string> lines = ModelLines(content, options.pair_rule);
+  const bool lf = options.lf_line_ends;
+  const std::string eol = lf ? "\n" : "\r\n";
+  const std::vector<std::string> lines = ModelLines(content, options.pair_rule, lf);
+  const std::string text = content.substr(0, content.find('\0'));
+  std::size_t joined = 0;
+  for (const std::string& line : lines) joined += line.size() + eol.size();
+  const bool last_has_eol = joined == text.size();
   const auto header_count = static_cast<std::size_t>(options.header_lines);
-  const auto n = static_cast<std::size_t>(options.lines_per_piece);  // 0: no line limit
-  const std::uint64_t max = options.max_piece_bytes;                 // 0: no byte limit
+  const std::uint64_t chunks = options.chunks > 0 ? static_cast<std::uint64_t>(options.chunks) : 0;
+  // 0: no line limit
+  const auto n = chunks > 0 ? 0 : static_cast<std::size_t>(options.lines_per_piece);
+  const std::uint64_t max = chunks > 0 ? 0 : options.max_piece_bytes;  // 0: no byte limit
   ModelSplit split;
   if (lines.size() <= header_count) return split;
   std::string header;
-  for (std::size_t i = 0; i < header_count; ++i) header += lines[i] + "\r\n";
+  for (std::size_t i = 0; i < header_count; ++i) header += lines[i] + eol;
 
   std::vector<std::vector<std::string>> groups;
-  for (std::size_t i = header_count; i < lines.size();) {
+  if (chunks > 0) {
+    const std::uint64_t size = options.text_size > 0 ? options.text_size : content.size();
+    const std::uint64_t body = size > header.size() ? size - header.size() : 0;
+    auto share_end = [&](std::uint64_t k) { return header.size() + body * k / chunks; };
+    std::uint64_t share = 1;            // the share whose end is looked for
+    std::uint64_t end = header.size();  // just past the lines taken
+    std::vector<std::string> group;
+    for (std::size_t i = header_count; i < lines.size(); ++i) {
+      group.push_back(lines[i]);
+      end += lines[i].size() + eol.size();
+      // The text's last line is in the last piece, whatever share it crosses.
+      if (i + 1 == lines.size() || share >= chunks || share_end(share) > end) continue;
+      while (share < chunks && share_end(share) <= end) ++share;
+      groups.push_back(std::move(group));
+      group.clear();
+    }
+    groups.push_back(std::move(group));
+  }
+  for (std::size_t i = header_count; chunks == 0 && i < lines.size();) {
     std::vector<std::string> group{lines[i]};
-    std::uint64_t size = header.size() + lines[i].size() + 2;
+    std::uint64_t size = header.size() + lines[i].size() + eol.size();
     ++i;
     if (max > 0 && size > max) {
       ++split.oversized_lines;
@@ -50,8 +88,8 @@ ModelSplit SplitModel(const std::string& content, const CutRules& options) {
         split.first_oversized_piece = static_cast<std::int64_t>(groups.size()) + 1;
     } else {
       while (i < lines.size() && (n == 0 || group.size() < n) &&
-             (max == 0 || size + lines[i].size() + 2 <= max)) {
-        size += lines[i].size() + 2;
+             (max == 0 || size + lines[i].size() + eol.size() <= max)) {
+        size += lines[i].size() + eol.size();
         group.push_back(lines[i]);
         ++i;
       }
@@ -63,11 +101,12 @@ ModelSplit SplitModel(const std::string& content, const CutRules& options) {
     ModelPiece piece;
     piece.bytes = header;
     for (std::size_t j = 0; j < groups[k].size(); ++j) {
-      if (j > 0) piece.bytes += "\r\n";
+      if (j > 0) piece.bytes += eol;
       piece.bytes += groups[k][j];
     }
-    bool last = k + 1 == groups.size();
-    if (last && groups[k].size() != n) piece.bytes += "\r\n";
+    const bool last = k + 1 == groups.size();
+    if (options.keep_line_ends ? !last || last_has_eol : last && groups[k].size() != n)
+      piece.bytes += eol;
     piece.lines = static_cast<std::int64_t>(header_count + groups[k].size());
     split.pieces.push_back(std::move(piece));
   }

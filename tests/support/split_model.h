@@ -28,11 +28,13 @@ struct ModelSplit {
 
 // The lines of `content`'s text (its bytes up to the first zero byte), without their CR LF. With
 // the pair rule, the scan takes every byte of 0x80 or above together with the byte after it, so
-// a CR LF inside such a pair is no line end; without it, every CR LF is one.
-std::vector<std::string> ModelLines(const std::string& content, bool pair_rule);
+// a CR LF inside such a pair is no line end; without it, every CR LF is one. With `lf`, the lines
+// are those between LFs, whatever the bytes before them.
+std::vector<std::string> ModelLines(const std::string& content, bool pair_rule, bool lf = false);
 
 // The pieces of `content` under `options` (lines_per_piece, max_piece_bytes, header_lines,
-// pair_rule; the rest does not change the pieces).
+// pair_rule, lf_line_ends, keep_line_ends, chunks; the rest does not change the pieces). For
+// chunks the text's size is `content`'s unless `options.text_size` says otherwise.
 ModelSplit SplitModel(const std::string& content, const CutRules& options);
 
 // The rule sets that the random tables run, each option alone and all together, with byte limits
@@ -43,6 +45,9 @@ struct RuleCase {
   std::uint64_t max_bytes;
   std::int64_t header;
   bool pair_rule;
+  bool lf = false;
+  bool keep = false;
+  std::int64_t chunks = 0;
 };
 inline void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
 inline constexpr RuleCase kRuleCases[] = {{"One", 1, 0, 0, true},
@@ -56,7 +61,18 @@ inline constexpr RuleCase kRuleCases[] = {{"One", 1, 0, 0, true},
                                           {"BytesHeaderEveryCrLf", 0, 20, 1, false},
                                           {"HeaderOverTheLimit", 3, 4, 1, true},
                                           {"BigBytes", 0, 100, 0, true},
-                                          {"Everything", 3, 30, 2, false}};
+                                          {"Everything", 3, 30, 2, false},
+                                          {"Lf", 2, 0, 0, true, true},
+                                          {"LfHeaderBytes", 3, 15, 1, true, true},
+                                          {"LfTinyBytes", 0, 2, 0, true, true},
+                                          {"Keep", 2, 0, 0, true, false, true},
+                                          {"KeepHeaderBytes", 0, 12, 1, true, false, true},
+                                          {"LfKeep", 3, 0, 1, true, true, true},
+                                          {"LfKeepBytes", 2, 10, 0, false, true, true},
+                                          {"Chunks", 0, 0, 0, true, false, false, 3},
+                                          {"ChunksHeaderLf", 0, 0, 1, true, true, false, 4},
+                                          {"ChunksKeep", 0, 0, 2, true, false, true, 2},
+                                          {"ManyChunks", 0, 0, 0, false, false, false, 40}};
 
 // A random text of about `length` bytes from the bytes that matter to the rules: CR LF, a lone CR
 // or LF, high bytes that pair with what follows, plain letters, and (when `zero_bytes`) now and
@@ -70,6 +86,27 @@ inline SplitOptions Rules(std::int64_t n, std::uint64_t max = 0, std::int64_t he
   options.max_piece_bytes = max;
   options.header_lines = header;
   options.pair_rule = pair_rule;
+  return options;
+}
+
+// The same with the line end rules: LF line ends, line ends kept.
+inline SplitOptions EolRules(SplitOptions options, bool lf, bool keep) {
+  options.lf_line_ends = lf;
+  options.keep_line_ends = keep;
+  return options;
+}
+
+// About `chunks` pieces of equal bytes.
+inline SplitOptions ChunkRules(std::int64_t chunks, std::int64_t header = 0) {
+  SplitOptions options = Rules(0, 0, header);
+  options.chunks = chunks;
+  return options;
+}
+
+// A RuleCase's options.
+inline SplitOptions RulesOf(const RuleCase& c) {
+  SplitOptions options = EolRules(Rules(c.n, c.max_bytes, c.header, c.pair_rule), c.lf, c.keep);
+  options.chunks = c.chunks;
   return options;
 }
 
