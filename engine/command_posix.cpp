@@ -67,13 +67,6 @@ class HeldPipeSignal {
 
 }  // namespace
 
-PieceCommand::~PieceCommand() {
-  if (!running_) return;
-  CommandStatus ignored_status;
-  Reason ignored;
-  Wait(&ignored_status, &ignored);
-}
-
 bool PieceCommand::Start(const NativePath::string_type& command, const NativePath& file,
                          Reason* reason) {
   int ends[2];

@@ -47,13 +47,6 @@ HANDLE InheritableCopy(DWORD which) {
 
 }  // namespace
 
-PieceCommand::~PieceCommand() {
-  if (!running_) return;
-  CommandStatus ignored_status;
-  Reason ignored;
-  Wait(&ignored_status, &ignored);
-}
-
 bool PieceCommand::Start(const NativePath::string_type& command, const NativePath& file,
                          Reason* reason) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};

@@ -1,0 +1,12 @@
+#include "engine/command.h"
+
+namespace vevidav {
+
+PieceCommand::~PieceCommand() {
+  if (!running_) return;
+  CommandStatus ignored_status;
+  Reason ignored;
+  Wait(&ignored_status, &ignored);
+}
+
+}  // namespace vevidav
