@@ -319,8 +319,8 @@ bash_completes_options() {
 --he|--header --help 
 --output|--output-dir= 
 --ver|--verbose --version 
---s|--start= --stem= --suffix-length= 
--|--encoding= --extension= --filter= --header --help --lines= --max-bytes= --output-dir= --quiet --start= --stem= --suffix-length= --verbose --version 
+--s|--start= --stem= --strict --suffix-length= 
+-|--chunks= --encoding= --eol= --extension= --filter= --header --help --keep-line-ends --lines= --max-bytes= --output-dir= --quiet --start= --stem= --strict --suffix-length= --verbose --version 
 EOF
   return $bad
 }
