@@ -3,7 +3,10 @@
 namespace vevidav {
 
 PieceCommand::~PieceCommand() {
-  if (!running_) return;
+  if (running_) Reap();
+}
+
+void PieceCommand::Reap() {
   CommandStatus ignored_status;
   Reason ignored;
   Wait(&ignored_status, &ignored);

@@ -41,6 +41,9 @@ class PieceCommand {
   bool StoppedReading() const { return stopped_reading_; }
 
  private:
+  // Waits for the command's end when nobody asks how it ended.
+  void Reap();
+
   UniqueFile input_;  // the writing end of the pipe to its standard input
 #ifdef _WIN32
   void* process_ = nullptr;

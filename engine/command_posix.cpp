@@ -137,9 +137,7 @@ bool PieceCommand::Write(const char* data, std::size_t size, Reason* reason) {
 void PieceCommand::Stop() {
   if (!running_) return;
   ::kill(pid_, SIGTERM);
-  CommandStatus ignored_status;
-  Reason ignored;
-  Wait(&ignored_status, &ignored);
+  Reap();
 }
 
 bool PieceCommand::Wait(CommandStatus* status, Reason* reason) {

@@ -106,9 +106,7 @@ bool PieceCommand::Write(const char* data, std::size_t size, Reason* reason) {
 void PieceCommand::Stop() {
   if (!running_) return;
   TerminateProcess(static_cast<HANDLE>(process_), 1);
-  CommandStatus ignored_status;
-  Reason ignored;
-  Wait(&ignored_status, &ignored);
+  Reap();
 }
 
 bool PieceCommand::Wait(CommandStatus* status, Reason* reason) {
