@@ -183,6 +183,7 @@ share/bash-completion/completions/vevidav-split
 share/doc/vevidav/changelog.gz
 share/doc/vevidav/copyright
 share/man/man1/vevidav-split.1.gz
+share/man/zh_CN/man1/vevidav-split.1.gz
 share/zsh/vendor-completions/_vevidav-split'
 
 deb_fields() {
@@ -255,18 +256,21 @@ installed_program_splits() {
   return $bad
 }
 
-# man renders the installed page without a warning, and it tells every long option --help names.
+# man renders an installed page in its language (LOCALE) with no warning but those matching
+# ALLOWED; it has the NAME line and the copyright, and tells every long option --help names.
+# groff cannot break or justify a line between Han characters: the Chinese page's long lines
+# get warnings that say only that.
 man_page_renders() {
-  local page=$ROOTFS/usr/share/man/man1/vevidav-split.1.gz rendered warnings bad=0
-  rendered=$(MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" 2>"$WORK/man-warnings") || return 1
-  warnings=$(cat "$WORK/man-warnings")
+  local page=$1 locale=$2 name_line=$3 allowed=$4 rendered warnings bad=0
+  rendered=$(LC_ALL=$locale MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" \
+    2>"$WORK/man-warnings") || return 1
+  warnings=$(grep -vE "$allowed" "$WORK/man-warnings")
   [ -z "$warnings" ] || {
     echo "man warns: $warnings"
     bad=1
   }
-  grep -q '^ *vevidav-split - split a text with CR LF line ends into numbered pieces$' \
-    <<<"$rendered" || {
-    echo "no NAME line"
+  grep -qF -- "$name_line" <<<"$rendered" || {
+    echo "no NAME line '$name_line'"
     bad=1
   }
   # man justifies lines with extra spaces, and writes (C) for © outside a UTF-8 locale.
@@ -287,6 +291,24 @@ man_page_renders() {
   done
   [ $bad = 0 ] || printf '%s\n' "$rendered" | head -n 40
   return $bad
+}
+
+english_man_page_renders() {
+  man_page_renders "$ROOTFS/usr/share/man/man1/vevidav-split.1.gz" C.UTF-8 \
+    'vevidav-split - split a text with CR LF line ends into numbered pieces' '^$'
+}
+
+# The Chinese page says the Chinese --help: its words for the pieces and the exit statuses.
+chinese_man_page_renders() {
+  local page=$ROOTFS/usr/share/man/zh_CN/man1/vevidav-split.1.gz
+  man_page_renders "$page" zh_CN.UTF-8 'vevidav-split - 把以 CR LF 换行的文本分割成编号的文件' \
+    "warning \[[^]]*\]: (can't break|cannot adjust) line\$" || return 1
+  local rendered
+  rendered=$(LC_ALL=zh_CN.UTF-8 MANWIDTH=80 MANPAGER=cat man -l "$page" 2>/dev/null)
+  grep -qF '退出状态' <<<"$rendered" && grep -qF '命令行有误' <<<"$rendered" || {
+    echo "the Chinese page lacks the Chinese help's exit statuses"
+    return 1
+  }
 }
 
 # bash-completion finds the installed completion by its own search path (XDG_DATA_DIRS), and
@@ -427,7 +449,8 @@ check "deb: installs the program, man page, completions, copyright, changelog" d
 check "deb: --version says version, copyright, licence, no warranty" \
   version_is_gnu_style "$ROOTFS/usr/bin/vevidav-split"
 check "deb: the installed program splits a small list" installed_program_splits
-check "deb: man -l renders the man page, with every option" man_page_renders
+check "deb: man -l renders the man page, with every option" english_man_page_renders
+check "deb: man -l renders the Chinese man page, with every option" chinese_man_page_renders
 check "deb: bash completes options through the installed completion" bash_completes_options
 
 echo "== $(basename "$TGZ")"
