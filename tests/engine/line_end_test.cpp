@@ -115,14 +115,18 @@ std::int64_t CrLfPairs(const std::string& bytes) {
 }
 
 // Long blocks take the wide search; compare it with the plain walk on random bytes made of line
-// ends, lone CRs and LFs, and high bytes in runs of every length.
+// ends, lone CRs and LFs, and high bytes in runs of every length: short runs in the first
+// alphabet, in the second runs of tens of bytes, which reach across the wide search's stretches.
 TEST(LineEndScanner, SkipAgreesWithTheWalkOnRandomBlocks) {
   WithEachSearch([] {
     std::mt19937 random(2020);
-    const char alphabet[] = {'a', '\r', '\n', '\r', '\n', '\xB0', '\xA1', '\xE4', '7'};
-    for (int round = 0; round < 300; ++round) {
+    const std::string alphabets[] = {
+        {'a', '\r', '\n', '\r', '\n', '\xB0', '\xA1', '\xE4', '7'},
+        std::string(40, '\xB0') + std::string(40, '\xE4') + "\r\n\r\n\ra7"};
+    for (int round = 0; round < 600; ++round) {
+      const std::string& alphabet = alphabets[round % 2];
       std::string bytes(random() % 700, 'x');
-      for (char& byte : bytes) byte = alphabet[random() % sizeof alphabet];
+      for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
       std::vector<std::size_t> all = WalkedLineEnds(bytes);
       for (std::size_t block : {1, 5, 63, 64, 65, 66, 129, 200, 4096}) {
         for (std::int64_t wanted : {1, 2, 3, 1000}) {
