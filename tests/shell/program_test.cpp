@@ -264,6 +264,8 @@ TEST(ProgramTest, AfterTheSplitsBoxTheWindowIsInFrontAgainWithTheFocusOnTheSplit
         done = CloseMessageBox(pid, kInfoCaption);
         in_front = Becomes([&] { return GetForegroundWindow() == window; });
         foreground = GetForegroundWindow();
+        // The focus comes back as the window handles its activation, a moment after it.
+        Becomes([&] { return FocusOf(window) == split_button; });
         focus = FocusOf(window);
         PostMessageA(window, WM_CLOSE, 0, 0);
       },
