@@ -7,6 +7,8 @@
 
 namespace vevidav {
 
+void (*g_lock_file_opened)() = nullptr;
+
 void InputFile::ReadingStartsAt(std::uint64_t at) {
   if (!has_identity_) return;
   size_ -= std::min(size_, at);

@@ -199,8 +199,10 @@ int LastSystemError();
 // One split at a time per output folder, honoured by the Linux and the Windows program alike (a
 // shared folder, or Wine on one machine): an exclusive lock on the first byte of a lock file of
 // our own, a POSIX record lock (which Samba and Wine map to and from Windows byte-range locks)
-// or LockFileEx. The lock file is never truncated or removed; the system releases the lock
-// however the process ends.
+// or LockFileEx. The lock file is never truncated or removed by a split; the system releases the
+// lock however the process ends. A split that takes back a folder it made removes the lock file
+// with it, so a lock counts only on the file that still has the name: one taken on a file removed
+// meanwhile (opened just before) is let go and the name opened again.
 class FolderLock {
  public:
   enum class Outcome {
@@ -217,7 +219,12 @@ class FolderLock {
   void Unlock() { file_.reset(); }
 
  private:
+  // Whether `file` is still the file named `lock_file`.
+  static bool StillNamed(const UniqueFile& file, const NativePath& lock_file);
   UniqueFile file_;
 };
+
+// Tests replace the lock file between its open and its lock; null in the program.
+extern void (*g_lock_file_opened)();
 
 }  // namespace vevidav

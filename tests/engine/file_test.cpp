@@ -188,6 +188,46 @@ TEST(OutputFile, CreatesOnlyANewName) {
   EXPECT_EQ(ReadBytes(dir / "new"), "line 1!\0"s);
 }
 
+// A split that takes back a folder it made removes its lock file. Another split that opened
+// that file just before, and locks it only now, must not count that lock: a third split may hold
+// the file now under the name. The two never both hold the folder.
+struct LockRace {
+  static inline FolderLock* first = nullptr;
+  static inline FolderLock* third = nullptr;
+  static inline NativePath path;
+  static inline FolderLock::Outcome third_outcome = FolderLock::Outcome::kUnavailable;
+  static void AfterTheOpen() {
+    g_lock_file_opened = nullptr;  // the third split's own lock runs undisturbed
+    first->Unlock();
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    third_outcome = third->Lock(path);
+  }
+};
+
+TEST(FolderLock, ALockOnAFileRemovedMeanwhileDoesNotCount) {
+  TempDir dir;
+  FolderLock first, second, third;
+  LockRace::path = dir / "lock";
+  ASSERT_EQ(first.Lock(LockRace::path), FolderLock::Outcome::kHeld);
+  LockRace::first = &first;
+  LockRace::third = &third;
+  g_lock_file_opened = &LockRace::AfterTheOpen;
+  const FolderLock::Outcome second_outcome = second.Lock(LockRace::path);
+  g_lock_file_opened = nullptr;
+  EXPECT_NE(second_outcome, FolderLock::Outcome::kHeld);
+#ifndef _WIN32
+  // POSIX removes the name at once: the third split makes a new lock file and holds it.
+  EXPECT_EQ(LockRace::third_outcome, FolderLock::Outcome::kHeld);
+  EXPECT_EQ(second_outcome, FolderLock::Outcome::kBusy);
+#endif
+  // Once the folder is free, a lock is had on the file that has the name.
+  third.Unlock();
+  second.Unlock();
+  EXPECT_EQ(second.Lock(LockRace::path), FolderLock::Outcome::kHeld);
+  EXPECT_EQ(FolderLock().Lock(LockRace::path), FolderLock::Outcome::kBusy);
+}
+
 TEST(InspectExisting, TellsWhatAPieceMayReplace) {
   TempDir dir;
   WriteBytes(dir / "file", "x");
