@@ -226,7 +226,10 @@ void Split(InputFile& input, BlockSource& source, const NativePath& out_dir,
       return;
   }
   result->pieces_written = files.completed();
-  FindStalePieces(out_dir, options, result->last_number, input_identity, &result->notes);
+  // A split that wrote nothing right after finishing a stopped one (the way to finish it without
+  // the window) finds that split's pieces: they are no earlier run's to delete.
+  if (result->pieces_written > 0 || result->recovered != Recovered::kFinished)
+    FindStalePieces(out_dir, options, result->last_number, input_identity, &result->notes);
   // The notes in the order they are told: what the pieces hold first, then what the folder and
   // the text do.
   if (oversized_lines > 0) {

@@ -192,6 +192,11 @@ TEST_P(TransactionTest, StoppedAtAnyStepTheNextSplitFindsItAllOldOrAllNew) {
     EXPECT_EQ(LeftInStaging(copy), std::vector<NativePath>{});
     // The next split says what it did whenever a record was there.
     EXPECT_EQ(next.recovered != Recovered::kNothing, had_record);
+    // Finishing a split with an empty one is how a user finishes it: its pieces are no earlier
+    // run's, and no note may advise deleting them.
+    if (next.recovered == Recovered::kFinished) {
+      for (const Note& note : next.notes) EXPECT_NE(note.kind, Note::Kind::kStalePieces);
+    }
   }
   // The steps reach both sides of the commit.
   EXPECT_GT(found_before, 0);
