@@ -5,6 +5,10 @@
 #include <system_error>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace vevidav {
 namespace {
 
@@ -14,11 +18,19 @@ constexpr std::size_t kCopyChunk = std::size_t{64} * 1024;
 // Free names are recorded this many pieces ahead, with one flush of the journal for them all.
 constexpr std::int64_t kDeclareAhead = 64;
 
-// Windows finds a name whatever its case: so must the look-up of what is there.
+// Windows finds a name whatever the case of its letters, Latin or not (ä is Ä): so must the
+// look-up of what is there, or a user's file in another case would be taken for a free name.
 NativeString Folded(NativeString name) {
 #ifdef _WIN32
-  for (auto& c : name) {
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  if (!name.empty()) {
+    NativeString upper(name.size(), L'\0');
+    const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
+                                static_cast<int>(name.size()), upper.data(),
+                                static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (n == static_cast<int>(name.size())) return upper;
+    for (auto& c : name) {
+      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
   }
 #endif
   return name;

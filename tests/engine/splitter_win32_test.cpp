@@ -63,6 +63,24 @@ TEST_F(SplitterOnWindows, AHeldPieceRefusesTheWholeSplit) {
   EXPECT_TRUE(FolderAsBefore(out_, before));
 }
 
+// Windows finds a name whatever the case of its letters, Latin or not: the user's ä1.txt is
+// the piece name Ä1.txt, taken. The names the split records as free ahead of its pieces must not
+// take in ä5.txt, which an undone split (here --strict, after the pieces were written) would
+// then remove with the names it never reached.
+TEST_F(SplitterOnWindows, ANameTakenInAnotherCaseIsLeftAsItWas) {
+  using namespace std::string_literals;
+  WriteBytes(input_, "a\r\nb\r\nc\0rest"s);
+  WriteBytes(out_ / L"\u00E41.txt", "the user's own");  // ä1.txt
+  WriteBytes(out_ / L"\u00E45.txt", "and another");     // ä5.txt, beyond the last piece
+  const FolderState before = ReadFolder(out_);
+  SplitOptions options = Options(1);
+  options.stem = L"\u00C4";  // Ä
+  options.strict = true;
+  SplitResult result = SplitFile(input_, out_, options);
+  EXPECT_EQ(result.ending, Ending::kNotStrictText);
+  EXPECT_TRUE(FolderAsBefore(out_, before));
+}
+
 // On a code page 936 system the ANSI names are exactly 实时库存<k>.txt in that code page.
 TEST_F(SplitterOnWindows, PieceNamesInTheAnsiCodePage) {
   if (GetACP() != 936) GTEST_SKIP() << "ANSI code page is not 936";
