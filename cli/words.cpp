@@ -453,6 +453,10 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
       told({"an earlier split into {0} was stopped after its commit: finished it",
             "之前向 {0} 进行的分割在提交后被中断：已将它完成"},
            {context.folder});
+      for (const KeptOriginal& kept : result.recovered_kept) {
+        err({"the original {0} is kept as {1}", "原来的 {0} 已另存为 {1}"},
+            {ConsoleText(kept.piece.filename()), ConsoleText(kept.kept.filename())});
+      }
       break;
     case Recovered::kUndone:
       told({"an earlier split into {0} was stopped: undid it, the folder is as before",

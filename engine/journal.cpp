@@ -310,12 +310,13 @@ void Journal::Remove() {
   SyncFolder(StagingFolder(dir_), &ignored);
 }
 
-bool RecoverFolder(const NativePath& dir, Recovered* what, Reason* reason) {
+bool RecoverFolder(const NativePath& dir, Recovered* what, std::vector<KeptOriginal>* kept,
+                   Reason* reason) {
   *what = Recovered::kNothing;
   const NativePath journal = JournalPath(dir);
   if (!Exists(journal)) return true;
   if (IsCommitted(dir)) {
-    if (!Redo(dir, nullptr, reason)) return false;
+    if (!Redo(dir, kept, reason)) return false;
     *what = Recovered::kFinished;
   } else {
     TakeBack(dir);

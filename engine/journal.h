@@ -68,8 +68,10 @@ class Journal {
 };
 
 // Finishes or undoes the record left in `dir` by a split that was stopped. The folder must be
-// locked. False when a recorded commit cannot be carried out, with the reason.
-bool RecoverFolder(const NativePath& dir, Recovered* what, Reason* reason);
+// locked. False when a recorded commit cannot be carried out, with the reason. A split finished
+// now gives the originals it kept under second names in `kept`, for the user to be told of them.
+bool RecoverFolder(const NativePath& dir, Recovered* what, std::vector<KeptOriginal>* kept,
+                   Reason* reason);
 
 // Tests stop a split at each step of its record and commit in turn; null in the program.
 extern void (*g_journal_step)();

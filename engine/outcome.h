@@ -111,6 +111,9 @@ inline constexpr std::size_t kMaxListedFailures = 10;
 
 struct SplitResult {
   Recovered recovered = Recovered::kNothing;
+  // kFinished: the originals that earlier split kept under second names, told whatever this one
+  // does (the bytes after a zero byte of its input may be only there).
+  std::vector<KeptOriginal> recovered_kept;
   Ending ending = Ending::kDone;
   Reason reason;                    // for the endings that have one
   std::filesystem::path path;       // kDeviceName, kNameTooLong

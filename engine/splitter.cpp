@@ -310,7 +310,7 @@ SplitResult LockedSplit(const NativePath& out_dir, const SplitOptions& options,
         return result;
     }
     // An earlier split that was stopped is finished or undone before anything else.
-    if (!RecoverFolder(out_dir, &result.recovered, &reason)) {
+    if (!RecoverFolder(out_dir, &result.recovered, &result.recovered_kept, &reason)) {
       result.End(Ending::kRecoveryFailed, std::move(reason));
       return result;
     }
@@ -360,7 +360,7 @@ FolderRecovery RecoverSplitFolder(const NativePath& dir) {
   FolderLock lock;
   // Busy: the split under way there finishes or undoes it itself.
   if (LockFolder(dir, &lock, &recovery.reason) != FolderLock::Outcome::kHeld) return recovery;
-  recovery.failed = !RecoverFolder(dir, &recovery.recovered, &recovery.reason);
+  recovery.failed = !RecoverFolder(dir, &recovery.recovered, &recovery.kept, &recovery.reason);
   return recovery;
 }
 

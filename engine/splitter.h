@@ -61,7 +61,8 @@ SplitResult SplitStream(InputFile& input, BlockSource& source, const NativePath&
 // split is writing there now.
 struct FolderRecovery {
   Recovered recovered = Recovered::kNothing;
-  bool failed = false;  // it could not be finished: `reason` says why
+  std::vector<KeptOriginal> kept;  // originals the finished split kept under second names
+  bool failed = false;             // it could not be finished: `reason` says why
   Reason reason;
 };
 FolderRecovery RecoverSplitFolder(const NativePath& dir);

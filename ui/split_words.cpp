@@ -381,14 +381,26 @@ Text RecoveredWords(Recovered recovered) {
   return Text();
 }
 
+namespace {
+
+// A line for each original kept under a second name: 原来的 X 已另存为 Y.
+Text KeptWords(const std::vector<KeptOriginal>& kept_originals) {
+  Text lines;
+  for (const KeptOriginal& kept : kept_originals)
+    lines += Text("\r\n") + kOriginal + FileName(kept.piece) + kKeptAs + FileName(kept.kept);
+  return lines;
+}
+
+}  // namespace
+
 SplitReport DescribeSplit(const Text& path, const NativePath& out_dir, const SplitResult& result) {
   SplitReport report = Outcome(path, out_dir, result);
   // What was found of an earlier split comes first: it happened first.
-  if (result.recovered != Recovered::kNothing)
-    report.message = RecoveredWords(result.recovered) + Text("\r\n") + report.message;
-  for (const KeptOriginal& kept : result.kept_originals)
-    report.message +=
-        Text("\r\n") + kOriginal + FileName(kept.piece) + kKeptAs + FileName(kept.kept);
+  if (result.recovered != Recovered::kNothing) {
+    report.message = RecoveredWords(result.recovered) + KeptWords(result.recovered_kept) +
+                     Text("\r\n") + report.message;
+  }
+  report.message += KeptWords(result.kept_originals);
   std::vector<Text> notes;
   for (const Note& note : result.notes) {
     if (Text line = NoteWords(note); !line.empty()) notes.push_back(line);
@@ -404,7 +416,7 @@ SplitReport DescribeSplit(const Text& path, const NativePath& out_dir, const Spl
 SplitReport DescribeRecovery(const FolderRecovery& recovery) {
   if (recovery.failed)
     return {Text(kCommitStopped) + ReasonWords(recovery.reason), kStyleExclamation};
-  return {RecoveredWords(recovery.recovered), 0};
+  return {RecoveredWords(recovery.recovered) + KeptWords(recovery.kept), 0};
 }
 
 }  // namespace vevidav

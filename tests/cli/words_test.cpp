@@ -82,6 +82,13 @@ SplitResult Recovered(SplitResult result, Recovered how) {
   return result;
 }
 
+// An earlier split finished now had kept the original of p1.txt.
+SplitResult FinishedKeepingTheFirst(SplitResult result) {
+  result.recovered = Recovered::kFinished;
+  result.recovered_kept = KeptFirst(SplitResult()).kept_originals;
+  return result;
+}
+
 struct WordsCase {
   const char* name;
   SplitResult result;
@@ -216,6 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "another split is writing into '/out': try again when it has finished"},
                   {},
                   {"之前向 /out 进行的分割被中断：已将它撤销，文件夹恢复原样",
+                   "另一个分割正在向 '/out' 写入：请等它完成后再试"}},
+        WordsCase{"EarlierSplitKeptAnOriginal",
+                  FinishedKeepingTheFirst(Ended(Ending::kFolderBusy)),
+                  0,
+                  {},
+                  {"an earlier split into /out was stopped after its commit: finished it",
+                   "the original p1.txt is kept as p1.txt.bak",
+                   "another split is writing into '/out': try again when it has finished"},
+                  {},
+                  {"之前向 /out 进行的分割在提交后被中断：已将它完成", "原来的 p1.txt 已另存为 p1.txt.bak",
                    "另一个分割正在向 '/out' 写入：请等它完成后再试"}},
         WordsCase{"FolderUnlockable",
                   Recovered(Ended(Ending::kFolderUnlockable, {Reason::Kind::kNoMemory, 0, {}}),

@@ -196,6 +196,12 @@ TEST_P(TransactionTest, StoppedAtAnyStepTheNextSplitFindsItAllOldOrAllNew) {
     // run's, and no note may advise deleting them.
     if (next.recovered == Recovered::kFinished) {
       for (const Note& note : next.notes) EXPECT_NE(note.kind, Note::Kind::kStalePieces);
+      // Every original that split keeps under a second name is told, even if only the
+      // finishing kept it.
+      std::vector<NativePath> told, kept;
+      for (const KeptOriginal& k : next.recovered_kept) told.push_back(k.kept.filename());
+      for (const KeptOriginal& k : whole.kept_originals) kept.push_back(k.kept.filename());
+      EXPECT_EQ(told, kept);
     }
   }
   // The steps reach both sides of the commit.

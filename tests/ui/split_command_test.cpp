@@ -263,6 +263,12 @@ SplitResult KeptFirst(SplitResult result) {
   return result;
 }
 
+SplitResult EarlierFinishedKeepingTheFirst(SplitResult result) {
+  result.recovered = Recovered::kFinished;
+  result.recovered_kept = KeptFirst(SplitResult()).kept_originals;
+  return result;
+}
+
 SplitResult WithNotes(SplitResult result, std::vector<Note> notes) {
   result.notes = std::move(notes);
   return result;
@@ -334,6 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"EarlierSplitFinishedBeforeThisOne",
                      EarlierFinished(SplitResult()),
                      {kFinishedEarlier + "\r\n" + kDone, 0}},
+        // The original that earlier split kept is named with it, whatever this split does.
+        DescribeCase{"EarlierSplitKeptAnOriginal",
+                     EarlierFinishedKeepingTheFirst(Ended(Ending::kHeaderTooLong)),
+                     {kFinishedEarlier + "\r\n" + kKeptFirst + "\r\n" + kHeaderTooLong, 48}},
         DescribeCase{"ZeroByteInAStream",
                      WithNotes(SplitResult(), {{Note::Kind::kZeroByteRestUnread, 9}}),
                      {kDone + "\r\n\r\n" + ZeroRestUnreadNote("9"), 48}},
@@ -410,6 +420,8 @@ TEST(WindowReasons, RecoveryAtTheStart) {
   undone.recovered = Recovered::kUndone;
   FolderRecovery finished;
   finished.recovered = Recovered::kFinished;
+  FolderRecovery finished_keeping = finished;
+  finished_keeping.kept = KeptFirst(SplitResult()).kept_originals;
   FolderRecovery failed;
   failed.failed = true;
   failed.reason = {Reason::Kind::kCannotReplace, 0, NativePath("p1.txt")};
@@ -420,6 +432,7 @@ TEST(WindowReasons, RecoveryAtTheStart) {
       {none, {"", 0}},
       {undone, {kUndoneEarlier, 0}},
       {finished, {kFinishedEarlier, 0}},
+      {finished_keeping, {kFinishedEarlier + "\r\n" + kKeptFirst, 0}},
       {failed, {kCommitStopped + kCannotReplaceWords + "p1.txt", 48}},
   };
   for (const auto& c : cases) {
