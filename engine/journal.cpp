@@ -240,7 +240,11 @@ bool Journal::Taken(const NativeString& name, Reason* reason) {
 
 bool Journal::WillStage(const NativeString& name, bool is_input, NativePath* staged,
                         Reason* reason) {
-  const NativeString staged_name = StagedName(++staged_count_);
+  // A name in our folder that the record does not name (a power cut's leftover, or a file put
+  // there) is passed over before anything is recorded: only what the record names is ours.
+  NativeString staged_name;
+  do staged_name = StagedName(++staged_count_);
+  while (Exists(StagingFolder(dir_) / staged_name));
   if (!Append(std::string(is_input ? "I " : "S ") + Hex(staged_name) + ' ' + Hex(name) + '\n',
               reason))
     return false;

@@ -258,6 +258,27 @@ TEST_F(SplitterTest, NeverRemovesFilesByTheLookOfTheirNames) {
   EXPECT_TRUE(LeftInStaging(out_).empty());
 }
 
+// A file in the split's own folder under a name it would stage a piece as, which its record does
+// not name (left by a power cut, or put there), is passed over: never moved over a piece at the
+// commit, never removed by an undo.
+TEST_F(SplitterTest, PassesOverAStagingNameItsRecordDoesNotName) {
+  using namespace std::string_literals;
+  fs::create_directories(StagingFolder(out_));
+  const NativePath foreign = StagingFolder(out_) / StagedName(1);
+  WriteBytes(foreign, "not the split's");
+  WriteBytes(PiecePath(out_, 1), "old 1");  // replaced, so staged
+  SplitOptions strict = Options(1);
+  strict.strict = true;
+  EXPECT_EQ(Split("a\r\nb\r\n\0x"s, strict).ending, Ending::kNotStrictText);
+  EXPECT_EQ(ReadBytes(foreign), "not the split's");
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "old 1");
+
+  EXPECT_TRUE(Split("a\r\nb\r\n", Options(1)).Succeeded());
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 1)), "a");
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 2)), "b");
+  EXPECT_EQ(ReadBytes(foreign), "not the split's");
+}
+
 // What a user must be told, at every block size: the notes do not depend on where blocks end.
 struct NotesCase {
   const char* name;
