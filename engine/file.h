@@ -196,6 +196,11 @@ std::wstring SystemMessage(int code, std::uint16_t language);
 // The calling thread's last system error code: errno, or GetLastError on Windows.
 int LastSystemError();
 
+// What tells this run of the system from the next (Linux's boot id): a split's record made in
+// this run may be trusted for what it wrote without flushing, as only a power cut loses that.
+// Empty where the system does not say.
+std::string SystemRunId();
+
 // One split at a time per output folder, honoured by the Linux and the Windows program alike (a
 // shared folder, or Wine on one machine): an exclusive lock on the first byte of a lock file of
 // our own, a POSIX record lock (which Samba and Wine map to and from Windows byte-range locks)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -353,6 +354,13 @@ bool SyncFileSystem(const NativePath& path, Reason* reason) {
   if (folder && ::syncfs(folder.get()) == 0) return true;
   *reason = SystemReason(errno);
   return false;
+}
+
+std::string SystemRunId() {
+  std::ifstream in("/proc/sys/kernel/random/boot_id");
+  std::string id;
+  if (!std::getline(in, id)) return {};
+  return id;
 }
 
 FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, Reason* reason) {

@@ -426,6 +426,9 @@ bool SyncFolder(const NativePath& /*path*/, Reason* /*reason*/) { return true; }
 
 bool SyncFileSystem(const NativePath& /*path*/, Reason* /*reason*/) { return true; }
 
+// Windows has no boot id to hand: a record is then trusted only for what it flushed.
+std::string SystemRunId() { return {}; }
+
 FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, Reason* reason) {
   Unlock();
   for (int attempt = 0; attempt < 8; ++attempt) {

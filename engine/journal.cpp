@@ -152,14 +152,17 @@ bool Redo(const NativePath& dir, std::vector<KeptOriginal>* kept, Reason* reason
 }
 
 // Takes an uncommitted record back: the staged pieces and the files made under free names.
-void TakeBack(const NativePath& dir) {
+// `same_run`: the record was written in this run of the system, so its unflushed M entries are
+// all there.
+void TakeBack(const NativePath& dir, bool same_run) {
   const NativePath staging = StagingFolder(dir);
-  std::set<NativeString> taken;
+  std::set<NativeString> taken, made;
   {
     Reader reader(JournalPath(dir));
     Entry entry;
     while (reader.Next(&entry)) {
       if (entry.tag == 'O') taken.insert(entry.first);
+      if (entry.tag == 'M') made.insert(entry.first);
     }
   }
   Reader reader(JournalPath(dir));
@@ -171,13 +174,25 @@ void TakeBack(const NativePath& dir) {
         RemoveFile(staging / entry.first);
       }
     } else if (entry.tag == 'N' && !taken.contains(entry.first) &&
-               IsRegularFile(dir / entry.first)) {
+               (made.contains(entry.first) || !same_run) && IsRegularFile(dir / entry.first)) {
       JournalStep();
       RemoveFile(dir / entry.first);
     }
   }
   Reason ignored;
   SyncFolder(dir, &ignored);
+}
+
+// Whether the record was made in this run of the system, as far as the system tells.
+bool MadeInThisRun(const NativePath& dir) {
+  const std::string run = SystemRunId();
+  if (run.empty()) return false;
+  Reader reader(JournalPath(dir));
+  Entry entry;
+  while (reader.Next(&entry)) {
+    if (entry.tag == 'R') return entry.first == NativePath(run).native();
+  }
+  return false;
 }
 
 bool IsCommitted(const NativePath& dir) {
@@ -209,8 +224,10 @@ bool Journal::Begin(Reason* reason) {
   }
   open_ = true;
   // The record is there, and known to be there, before the split makes any file.
-  if (!Append(std::string(kHeader) + '\n', reason) || !Sync(reason) ||
-      !SyncFolder(StagingFolder(dir_), reason)) {
+  std::string head = std::string(kHeader) + '\n';
+  if (const std::string run = SystemRunId(); !run.empty())
+    head += "R " + Hex(NativePath(run).native()) + '\n';
+  if (!Append(head, reason) || !Sync(reason) || !SyncFolder(StagingFolder(dir_), reason)) {
     Undo();
     return false;
   }
@@ -232,6 +249,10 @@ bool Journal::Append(const std::string& line, Reason* reason) {
 
 bool Journal::WillCreate(const NativeString& name, Reason* reason) {
   return Append("N " + Hex(name) + '\n', reason);
+}
+
+bool Journal::Making(const NativeString& name, Reason* reason) {
+  return Append("M " + Hex(name) + '\n', reason);
 }
 
 bool Journal::Taken(const NativeString& name, Reason* reason) {
@@ -301,7 +322,8 @@ Journal::Committed Journal::Commit(KeepOriginals keep, std::vector<KeptOriginal>
 void Journal::Undo() {
   Reason ignored;
   file_.Close(&ignored);
-  TakeBack(dir_);
+  // This process wrote every M it will ever write.
+  TakeBack(dir_, true);
   Remove();
 }
 
@@ -323,7 +345,7 @@ bool RecoverFolder(const NativePath& dir, Recovered* what, std::vector<KeptOrigi
     if (!Redo(dir, kept, reason)) return false;
     *what = Recovered::kFinished;
   } else {
-    TakeBack(dir);
+    TakeBack(dir, MadeInThisRun(dir));
     *what = Recovered::kUndone;
   }
   JournalStep();

@@ -6,14 +6,20 @@
 //
 // One line an entry, names in UTF-8 as hex so that the Linux and the Windows program read each
 // other's record:
-//   N name        a piece name that was free: the split creates that file directly
+//   R run         the system's run (boot) the record was made in
+//   N name        a piece name that was free: the split creates that file directly (recorded
+//                 ahead of the pieces, in batches, each flushed before any of its files is made)
+//   M name        the split is about to make that file now (not flushed)
 //   O name        it was taken after all (by another program): not ours to remove
 //   S staged name a staged piece that replaces the existing file `name` (I: `name` is the input)
 //   K name kept   before `name` is replaced, its original gets the second name `kept`
 //   C             the commit: every piece is complete and on the disk
 // Without C the record is undone (staged pieces and N files removed); with it, it is carried out
 // (K, then S), each step skipped when it is already done, so that it can be repeated after any
-// stop. Only what the record names is ever removed.
+// stop. Only what the record names is ever removed. An N file is removed only with its M, which
+// a kill cannot lose: a file another program made meanwhile under a name the split never reached
+// stays. Only where the record comes from another run of the system (a power cut since, or the
+// other system) may an M be lost, and every N file is removed, as the split may have made it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +45,8 @@ class Journal {
   bool Begin(Reason* reason);
   // `name` is created directly; flushed with the next Sync, before the file is made.
   bool WillCreate(const NativeString& name, Reason* reason);
+  // `name`, given to WillCreate, is about to be made.
+  bool Making(const NativeString& name, Reason* reason);
   // A name given to WillCreate turned out to be taken: it is not the split's.
   bool Taken(const NativeString& name, Reason* reason);
   // A piece is written into `*staged` and replaces the file `name` at the commit.

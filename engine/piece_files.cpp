@@ -157,6 +157,10 @@ void PieceFiles::Start() {
     return;
   }
   if (!existing_.contains(Folded(open_.path.filename().native()))) {
+    if (!journal_->Making(open_.path.filename().native(), &reason)) {
+      Fail(&open_, std::move(reason));
+      return;
+    }
     switch (open_.file.CreateNew(open_.path, false, &reason)) {
       case OutputFile::Created::kCreated:
         return;

@@ -92,7 +92,7 @@ TEST(SplitterOnPosix, RecordThatCannotBeWrittenIsNamedAgainstThePiece) {
   WriteBytes(dir / "in", input);
   SplitResult result;
   {
-    FileSizeLimit limit(3000);
+    FileSizeLimit limit(5600);
     result = SplitFile(dir / "in", dir / "out", Options(1));
   }
   EXPECT_EQ(result.ending, Ending::kPiecesFailed);

@@ -258,6 +258,44 @@ TEST_F(SplitterTest, NeverRemovesFilesByTheLookOfTheirNames) {
   EXPECT_TRUE(LeftInStaging(out_).empty());
 }
 
+// Another program makes a file meanwhile under a name the split has recorded as free, ahead of
+// its pieces, but never reaches. The split undone leaves it; so does the next split after a kill
+// at that moment (the folder copied as a kill would leave it; Windows gives no run of the system
+// to trust the record's unflushed part by, so there the next split removes every name recorded).
+struct MadeMeanwhile {
+  static inline NativePath dir, late, copy;
+  static void AfterPieceTwo() {
+    if (!fs::exists(PiecePath(dir, 2)) || fs::exists(late)) return;
+    WriteBytes(late, "made meanwhile");
+#ifndef _WIN32
+    fs::copy(dir, copy, fs::copy_options::recursive);
+#endif
+  }
+};
+
+TEST_F(SplitterTest, AFileMadeMeanwhileUnderANameNeverReachedStays) {
+  using namespace std::string_literals;
+  MadeMeanwhile::dir = out_;
+  MadeMeanwhile::late = PiecePath(out_, 10);
+  MadeMeanwhile::copy = dir_ / "as-killed";
+  SplitOptions strict = Options(1);
+  strict.strict = true;
+  g_journal_step = &MadeMeanwhile::AfterPieceTwo;
+  SplitResult undone = Split("a\r\nb\r\nc\r\nd\r\n\0x"s, strict);
+  g_journal_step = nullptr;
+  EXPECT_EQ(undone.ending, Ending::kNotStrictText);
+  EXPECT_EQ(ListDir(out_), std::vector<NativePath>{PiecePath(NativePath(), 10)});
+  EXPECT_EQ(ReadBytes(PiecePath(out_, 10)), "made meanwhile");
+#ifndef _WIN32
+  WriteBytes(dir_ / "empty.txt", "");
+  ASSERT_TRUE(fs::exists(JournalPath(MadeMeanwhile::copy)));
+  SplitResult next = SplitFile(dir_ / "empty.txt", MadeMeanwhile::copy, Options(1));
+  EXPECT_EQ(next.recovered, Recovered::kUndone);
+  EXPECT_EQ(ListDir(MadeMeanwhile::copy), std::vector<NativePath>{PiecePath(NativePath(), 10)});
+  EXPECT_EQ(ReadBytes(PiecePath(MadeMeanwhile::copy, 10)), "made meanwhile");
+#endif
+}
+
 // A file in the split's own folder under a name it would stage a piece as, which its record does
 // not name (left by a power cut, or put there), is passed over: never moved over a piece at the
 // commit, never removed by an undo.
