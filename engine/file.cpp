@@ -74,4 +74,33 @@ bool OutputFile::Write(const char* data, std::size_t size, Reason* reason) {
   return false;
 }
 
+FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, Reason* reason) {
+  Unlock();
+  // A few tries: each one that finds the file gone means another split took its folder back
+  // meanwhile, which does not happen twice in a row but by a very slow start.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int error = 0;
+    UniqueFile file = platform::OpenLockFile(lock_file, &error);
+    if (!file) {
+      *reason = SystemReason(error);
+      return Outcome::kUnavailable;
+    }
+    if (g_lock_file_opened) g_lock_file_opened();
+    switch (platform::LockFirstByte(file.get(), &error)) {
+      case platform::LockTaken::kTaken:
+        break;
+      case platform::LockTaken::kBusy:
+        return Outcome::kBusy;
+      case platform::LockTaken::kFailed:
+        *reason = SystemReason(error);
+        return Outcome::kUnavailable;
+    }
+    if (platform::StillNamed(file.get(), lock_file)) {
+      file_ = std::move(file);
+      return Outcome::kHeld;
+    }
+  }
+  return Outcome::kBusy;
+}
+
 }  // namespace vevidav

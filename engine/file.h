@@ -224,8 +224,6 @@ class FolderLock {
   void Unlock() { file_.reset(); }
 
  private:
-  // Whether `file` is still the file named `lock_file`.
-  static bool StillNamed(const UniqueFile& file, const NativePath& lock_file);
   UniqueFile file_;
 };
 

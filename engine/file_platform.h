@@ -18,6 +18,15 @@ bool RegularFileSize(FileHandleTraits::Handle file, std::uint64_t* size);
 std::int64_t ReadAll(FileHandleTraits::Handle file, char* buffer, std::size_t size, int* error);
 // Closes, reporting whether the system says the data reached the file.
 bool CloseReporting(FileHandleTraits::Handle file, int* error);
+// Opens the lock file, making it when missing, for every split to open alike; empty when it
+// cannot be had, with the system's error code.
+UniqueFile OpenLockFile(const NativePath& path, int* error);
+enum class LockTaken { kTaken, kBusy, kFailed };
+// Locks the lock file's first byte for this open, without waiting.
+LockTaken LockFirstByte(FileHandleTraits::Handle file, int* error);
+// Whether the open `file` is still the file named `path`.
+bool StillNamed(FileHandleTraits::Handle file, const NativePath& path);
+
 // The running executable's full name: native, and in the ANSI code page (the window's Text).
 NativePath ExecutablePath();
 Text ExecutableText();

@@ -363,47 +363,40 @@ std::string SystemRunId() {
   return id;
 }
 
-FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, Reason* reason) {
-  Unlock();
-  // A few tries: each one that finds the file gone means another split took its folder back
-  // meanwhile, which does not happen twice in a row but by a very slow start.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    UniqueFile file(OpenRetrying(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
-    if (!file) {
-      *reason = SystemReason(errno);
-      return Outcome::kUnavailable;
-    }
-    if (g_lock_file_opened) g_lock_file_opened();
-    // An open file description lock: held by this open, not the process, and it conflicts with
-    // the classic record locks that Wine's server and Samba take for Windows programs.
-    struct flock range {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = 0;
-    range.l_len = 1;
-    int locked;
-    do {
-      locked = ::fcntl(file.get(), F_OFD_SETLK, &range);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-      if (errno == EAGAIN || errno == EACCES) return Outcome::kBusy;
-      *reason = SystemReason(errno);
-      return Outcome::kUnavailable;
-    }
-    if (StillNamed(file, lock_file)) {
-      file_ = std::move(file);
-      return Outcome::kHeld;
-    }
-  }
-  return Outcome::kBusy;
+namespace platform {
+
+UniqueFile OpenLockFile(const NativePath& path, int* error) {
+  UniqueFile file(OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
+  if (!file) *error = errno;
+  return file;
 }
 
-bool FolderLock::StillNamed(const UniqueFile& file, const NativePath& lock_file) {
+LockTaken LockFirstByte(FileHandleTraits::Handle file, int* error) {
+  // An open file description lock: held by this open, not the process, and it conflicts with
+  // the classic record locks that Wine's server and Samba take for Windows programs.
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  int locked;
+  do {
+    locked = ::fcntl(file, F_OFD_SETLK, &range);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) return LockTaken::kTaken;
+  if (errno == EAGAIN || errno == EACCES) return LockTaken::kBusy;
+  *error = errno;
+  return LockTaken::kFailed;
+}
+
+bool StillNamed(FileHandleTraits::Handle file, const NativePath& path) {
   struct stat held {};
   struct stat named {};
-  return ::fstat(file.get(), &held) == 0 && ::lstat(lock_file.c_str(), &named) == 0 &&
+  return ::fstat(file, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
+
+}  // namespace platform
 
 SystemErrorKind KindOfSystemError(int code) {
   switch (code) {

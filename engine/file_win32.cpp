@@ -429,48 +429,42 @@ bool SyncFileSystem(const NativePath& /*path*/, Reason* /*reason*/) { return tru
 // Windows has no boot id to hand: a record is then trusted only for what it flushed.
 std::string SystemRunId() { return {}; }
 
-FolderLock::Outcome FolderLock::Lock(const NativePath& lock_file, Reason* reason) {
-  Unlock();
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    // Shared with everyone: a second split opens it too, and finds the byte locked.
-    UniqueFile file(CreateFileW(lock_file.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-      *reason = SystemReason(static_cast<int>(GetLastError()));
-      return Outcome::kUnavailable;
-    }
-    if (g_lock_file_opened) g_lock_file_opened();
-    OVERLAPPED at{};
-    if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                    &at)) {
-      DWORD error = GetLastError();
-      if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Outcome::kBusy;
-      *reason = SystemReason(static_cast<int>(error));
-      return Outcome::kUnavailable;
-    }
-    if (StillNamed(file, lock_file)) {
-      file_ = std::move(file);
-      return Outcome::kHeld;
-    }
-  }
-  return Outcome::kBusy;
+namespace platform {
+
+UniqueFile OpenLockFile(const NativePath& path, int* error) {
+  // Shared with everyone: a second split opens it too, and finds the byte locked.
+  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) *error = static_cast<int>(GetLastError());
+  return file;
 }
 
-bool FolderLock::StillNamed(const UniqueFile& file, const NativePath& lock_file) {
+LockTaken LockFirstByte(FileHandleTraits::Handle file, int* error) {
+  OVERLAPPED at{};
+  if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+    return LockTaken::kTaken;
+  const DWORD code = GetLastError();
+  if (code == ERROR_LOCK_VIOLATION || code == ERROR_SHARING_VIOLATION) return LockTaken::kBusy;
+  *error = static_cast<int>(code);
+  return LockTaken::kFailed;
+}
+
+bool StillNamed(FileHandleTraits::Handle file, const NativePath& path) {
   // Both in one folder, so one volume: the file index tells them apart.
-  UniqueFile named(CreateFileW(lock_file.c_str(), 0,
+  UniqueFile named(CreateFileW(path.c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   IO_STATUS_BLOCK status{};
   FILE_INTERNAL_INFORMATION held{}, now{};
   return named &&
-         NtQueryInformationFile(file.get(), &status, &held, sizeof held, FileInternalInformation) ==
-             0 &&
+         NtQueryInformationFile(file, &status, &held, sizeof held, FileInternalInformation) == 0 &&
          NtQueryInformationFile(named.get(), &status, &now, sizeof now, FileInternalInformation) ==
              0 &&
          held.IndexNumber.QuadPart == now.IndexNumber.QuadPart;
 }
+
+}  // namespace platform
 
 std::wstring SystemMessage(int code, std::uint16_t language) {
   wchar_t* text = nullptr;
