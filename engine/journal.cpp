@@ -223,6 +223,10 @@ bool Journal::Begin(Reason* reason) {
       return false;
   }
   open_ = true;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(StagingFolder(dir_), error), end; !error && it != end;
+       it.increment(error))
+    present_.insert(it->path().filename().native());
   // The record is there, and known to be there, before the split makes any file.
   std::string head = std::string(kHeader) + '\n';
   if (const std::string run = SystemRunId(); !run.empty())
@@ -265,7 +269,7 @@ bool Journal::WillStage(const NativeString& name, bool is_input, NativePath* sta
   // there) is passed over before anything is recorded: only what the record names is ours.
   NativeString staged_name;
   do staged_name = StagedName(++staged_count_);
-  while (Exists(StagingFolder(dir_) / staged_name));
+  while (present_.contains(staged_name));
   if (!Append(std::string(is_input ? "I " : "S ") + Hex(staged_name) + ' ' + Hex(name) + '\n',
               reason))
     return false;

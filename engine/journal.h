@@ -21,6 +21,7 @@
 // stays. Only where the record comes from another run of the system (a power cut since, or the
 // other system) may an M be lost, and every N file is removed, as the split may have made it.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ class Journal {
   OutputFile file_;
   bool open_ = false;
   std::uint64_t staged_count_ = 0;
+  // What was in our folder when the record began: a staging name among them is passed over.
+  // (Read once: under Wine a look-up of a name not there reads the whole folder.)
+  std::set<NativeString> present_;
 };
 
 // Finishes or undoes the record left in `dir` by a split that was stopped. The folder must be
