@@ -446,6 +446,13 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
     if (!context.quiet) err(say, args);
   };
   auto reason = [&] { return ReasonWords(language, result.reason); };
+  // Originals kept under a second name hold the user's bytes: told even with --quiet.
+  auto tell_kept = [&](const std::vector<KeptOriginal>& kept_originals) {
+    for (const KeptOriginal& kept : kept_originals) {
+      err({"the original {0} is kept as {1}", "原来的 {0} 已另存为 {1}"},
+          {ConsoleText(kept.piece.filename()), ConsoleText(kept.kept.filename())});
+    }
+  };
   switch (result.recovered) {
     case Recovered::kNothing:
       break;
@@ -453,10 +460,7 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
       told({"an earlier split into {0} was stopped after its commit: finished it",
             "之前向 {0} 进行的分割在提交后被中断：已将它完成"},
            {context.folder});
-      for (const KeptOriginal& kept : result.recovered_kept) {
-        err({"the original {0} is kept as {1}", "原来的 {0} 已另存为 {1}"},
-            {ConsoleText(kept.piece.filename()), ConsoleText(kept.kept.filename())});
-      }
+      tell_kept(result.recovered_kept);
       break;
     case Recovered::kUndone:
       told({"an earlier split into {0} was stopped: undid it, the folder is as before",
@@ -495,10 +499,7 @@ SplitLines DescribeSplit(Language language, const SplitResult& result, const Spl
                   PieceRange(context, 1, static_cast<std::uint64_t>(result.pieces_written))},
                  result.pieces_written));
       }
-      for (const KeptOriginal& kept : result.kept_originals) {
-        err({"the original {0} is kept as {1}", "原来的 {0} 已另存为 {1}"},
-            {ConsoleText(kept.piece.filename()), ConsoleText(kept.kept.filename())});
-      }
+      tell_kept(result.kept_originals);
       break;
     }
     case Ending::kRecoveryFailed:
